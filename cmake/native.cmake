@@ -17,10 +17,17 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${STAVENOR_DIALOG
 file(READ ${STAVENOR_DIALOG_RC} STAVENOR_DIALOG_SCRIPT)
 configure_file(${CMAKE_SOURCE_DIR}/sim/dialog_script.cpp.in ${CMAKE_BINARY_DIR}/generated/dialog_script.cpp @ONLY)
 
+# The document store, the helper's answers and the field texts, shared with
+# the Wine test host.
+add_library(stavenor_model STATIC ${STAVENOR_MODEL_SOURCES})
+target_include_directories(stavenor_model PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
+target_compile_options(stavenor_model PRIVATE ${STAVENOR_WARNINGS})
+
 file(GLOB STAVENOR_SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sim/*.cpp)
 add_library(stavenor_sim STATIC ${STAVENOR_SIM_SOURCES} ${CMAKE_BINARY_DIR}/generated/dialog_script.cpp)
 target_include_directories(stavenor_sim PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(stavenor_sim PRIVATE ${STAVENOR_WARNINGS})
+target_link_libraries(stavenor_sim PUBLIC stavenor_model)
 
 find_package(nlohmann_json 3 REQUIRED)
 file(GLOB STAVENOR_SCENARIO_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/scenario/*.cpp)
