@@ -94,13 +94,13 @@ int main(int argc, char** argv) {
     nlohmann::json expected;
     if (!options.expectFile.empty()) expected = ReadJson(options.expectFile);
 
-    const scenario::RunOutcome outcome = scenario::RunScenario(parsed);
-    if (outcome.actionProblem) {
-        std::cerr << options.scenarioFile << ": " << outcome.actionProblem->path << ": "
-                  << outcome.actionProblem->what << "\n";
+    const scenario::RunRecord run = scenario::RunScenario(parsed);
+    if (run.actionProblem) {
+        std::cerr << options.scenarioFile << ": " << run.actionProblem->path << ": "
+                  << run.actionProblem->what << "\n";
         return kExitMalformed;
     }
-    const nlohmann::ordered_json result = scenario::BuildResult(outcome);
+    const nlohmann::ordered_json result = scenario::BuildResult(run);
 
     if (options.summary) {
         std::cout << scenario::Summarize(options.scenarioFile, parsed, result);
