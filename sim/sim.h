@@ -73,8 +73,7 @@ struct SentMessage {
 
 // One control of an open (or closed) dialog, behaving as the Win32 control
 // of its class does for what the module uses.
-struct Control {
-    enum Kind { Static, PushButton, CheckBox, RadioButton, GroupBox, ListBox, ComboBox, Edit, UpDown, Other };
+struct Control : model::ControlClass {
     HWND window = nullptr;
     HWND dialog = nullptr;
     int32_t id = 0;

@@ -18,6 +18,10 @@
 
 namespace scenario {
 
+// The plug-in's registry key under HKEY_CURRENT_USER, which a scenario's
+// registry describes and a result shows.
+constexpr char kPluginKey[] = "Software\\KelmoorPlugins\\Stavenor";
+
 // A stored registry value under the plug-in's key.
 struct RegistryValue {
     std::string name;  // Latin-1

@@ -1,0 +1,24 @@
+// One scenario run by the Wine test host.
+#pragma once
+
+#include <string>
+
+#include "run_record.h"
+#include "scenario.h"
+
+namespace host {
+
+// Where the plug-in and the test helper to install come from.
+struct RunFiles {
+    std::string module;
+    std::string helper;
+};
+
+scenario::RunRecord RunScenario(const scenario::Scenario& scenario, const RunFiles& files);
+
+// Loads the helper and the plug-in from the plug-in folder, finds the six
+// entry points and prints the libraries the plug-in imports from; 0 when
+// all of that worked.
+int LoadCheck(const RunFiles& files);
+
+}  // namespace host
