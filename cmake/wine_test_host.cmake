@@ -86,3 +86,28 @@ add_custom_command(
   TARGET stavenor2000 POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E make_directory ${STAVENOR_WINE_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:stavenor2000> ${STAVENOR_WINE_DIR}/stavenor2000.fxt)
+
+# Under Wine: the plug-in loads with only the host and the helper beside it,
+# and every scenario gives the same result on both runners, with the helper
+# of either calling convention. The runs share the prefix's registry and
+# named objects, so they run one at a time.
+set(STAVENOR_NATIVE_RUNNER ${CMAKE_SOURCE_DIR}/build/native/stavenor-scenario)
+add_test(NAME wine.load_check
+         COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/wine/load_check.py --host $<TARGET_FILE:finale_test_host>
+                 --module $<TARGET_FILE:stavenor2000> --helper $<TARGET_FILE:tamber_cdecl>)
+set_tests_properties(wine.load_check PROPERTIES RESOURCE_LOCK wine SKIP_RETURN_CODE 77)
+file(GLOB STAVENOR_SCENARIOS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenarios/*.json)
+foreach(scenario ${STAVENOR_SCENARIOS})
+  if(scenario MATCHES "\\.expected\\.json$")
+    continue()
+  endif()
+  get_filename_component(name ${scenario} NAME_WE)
+  string(REGEX REPLACE "\\.json$" ".expected.json" expected ${scenario})
+  foreach(convention cdecl stdcall)
+    add_test(NAME wine.${name}.${convention}
+             COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/wine/compare_runners.py --native ${STAVENOR_NATIVE_RUNNER}
+                     --host $<TARGET_FILE:finale_test_host> --helper $<TARGET_FILE:tamber_${convention}>
+                     --expected ${expected} ${scenario})
+    set_tests_properties(wine.${name}.${convention} PROPERTIES RESOURCE_LOCK wine SKIP_RETURN_CODE 77)
+  endforeach()
+endforeach()

@@ -1,0 +1,69 @@
+#!/usr/bin/env python3
+"""Runs one scenario on both runners and compares their results.
+
+The native runner drives the module over the simulation; FINALE.EXE drives
+the real plug-in under Wine, with the test helper given. The two results
+must be the same JSON, and both must equal the scenario's expected result.
+A difference is printed line by line. Exit codes: 0 equal, 1 different, 77
+when there is no Wine environment to run in (./run test provides one).
+"""
+import argparse
+import difflib
+import json
+import os
+import subprocess
+import sys
+
+WINE_TIMEOUT = 120
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path)
+
+
+def run(command, **kwargs):
+    return subprocess.run(command, capture_output=True, text=True, encoding="utf-8", **kwargs)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--native", required=True, help="the native runner, stavenor-scenario")
+    parser.add_argument("--host", required=True, help="the Wine test host, FINALE.EXE")
+    parser.add_argument("--helper", required=True, help="the test helper to install")
+    parser.add_argument("--expected", required=True)
+    parser.add_argument("scenario")
+    args = parser.parse_args()
+
+    if not os.environ.get("WINEPREFIX") or not os.environ.get("DISPLAY"):
+        print("no Wine environment (WINEPREFIX and DISPLAY): run the tests with ./run test")
+        return 77
+    if not os.path.exists(args.native):
+        print(f"{args.native} is missing: build the native preset first")
+        return 1
+
+    native = run([args.native, args.scenario])
+    if native.returncode != 0:
+        print(f"native runner failed ({native.returncode}):\n{native.stderr}")
+        return 1
+    wine = run(["wine", args.host, "--helper", windows_path(args.helper), windows_path(args.scenario)],
+               cwd=os.path.dirname(args.host), timeout=WINE_TIMEOUT)
+    if wine.returncode != 0:
+        print(f"Wine runner failed ({wine.returncode}):\n{wine.stderr}")
+        return 1
+
+    failed = False
+    if wine.stdout != native.stdout:
+        failed = True
+        print("the two runners' results differ (- native, + Wine):")
+        sys.stdout.writelines(difflib.unified_diff(native.stdout.splitlines(True), wine.stdout.splitlines(True),
+                                                   "native", "wine", n=2))
+    with open(args.expected, encoding="utf-8") as file:
+        expected = json.load(file)
+    if json.loads(wine.stdout) != expected:
+        failed = True
+        print(f"the Wine runner's result differs from {args.expected}")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
