@@ -72,3 +72,11 @@ endforeach()
 find_program(PYTHON3 python3 REQUIRED)
 add_test(NAME scenario.runner_checks
          COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/scenarios/runner_checks.py $<TARGET_FILE:stavenor-scenario>)
+
+# Benchmarks: built only in the optimised bench preset (./run bench).
+if(STAVENOR_BENCH)
+  file(GLOB STAVENOR_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/bench/*.cpp)
+  add_executable(stavenor-bench ${STAVENOR_BENCH_SOURCES})
+  target_compile_options(stavenor-bench PRIVATE ${STAVENOR_WARNINGS})
+  target_link_libraries(stavenor-bench PRIVATE stavenor_module stavenor_sim stavenor_oracle)
+endif()
