@@ -35,6 +35,14 @@ add_executable(stavenor-scenario ${STAVENOR_SCENARIO_SOURCES})
 target_compile_options(stavenor-scenario PRIVATE ${STAVENOR_WARNINGS})
 target_link_libraries(stavenor-scenario PRIVATE stavenor_module stavenor_sim nlohmann_json::nlohmann_json)
 
+# Earlier ways of doing what the module does, kept as references that the
+# tests compare the module against.
+file(GLOB STAVENOR_ORACLE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/oracle/*.cpp)
+add_library(stavenor_oracle STATIC ${STAVENOR_ORACLE_SOURCES})
+target_include_directories(stavenor_oracle PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+target_compile_options(stavenor_oracle PRIVATE ${STAVENOR_WARNINGS})
+target_link_libraries(stavenor_oracle PUBLIC stavenor_module stavenor_sim)
+
 enable_testing()
 include(GoogleTest)
 find_package(GTest REQUIRED)
@@ -42,7 +50,8 @@ file(GLOB STAVENOR_UNIT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit
 if(STAVENOR_UNIT_SOURCES)
   add_executable(stavenor_unit_tests ${STAVENOR_UNIT_SOURCES})
   target_compile_options(stavenor_unit_tests PRIVATE ${STAVENOR_WARNINGS})
-  target_link_libraries(stavenor_unit_tests PRIVATE stavenor_module stavenor_sim GTest::gtest GTest::gtest_main)
+  target_link_libraries(stavenor_unit_tests PRIVATE stavenor_module stavenor_sim stavenor_oracle GTest::gtest
+                                                    GTest::gtest_main)
   # Each test runs in a process of its own, as a freshly loaded module.
   gtest_discover_tests(stavenor_unit_tests DISCOVERY_MODE PRE_TEST)
 endif()
@@ -63,3 +72,11 @@ endforeach()
 find_program(PYTHON3 python3 REQUIRED)
 add_test(NAME scenario.runner_checks
          COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/scenarios/runner_checks.py $<TARGET_FILE:stavenor-scenario>)
+
+# Benchmarks: built only in the optimised bench preset (./run bench).
+if(STAVENOR_BENCH)
+  file(GLOB STAVENOR_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/bench/*.cpp)
+  add_executable(stavenor-bench ${STAVENOR_BENCH_SOURCES})
+  target_compile_options(stavenor-bench PRIVATE ${STAVENOR_WARNINGS})
+  target_link_libraries(stavenor-bench PRIVATE stavenor_module stavenor_sim stavenor_oracle)
+endif()

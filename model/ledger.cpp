@@ -22,12 +22,12 @@ std::string Format(const char* format, ...) {
 
 void LogHost(Ledger& ledger, const char* service, const std::string& arguments) {
     ++ledger.hostCalls[service];
-    ledger.callLog.push_back(std::string(service) + "(" + arguments + ")");
+    if (ledger.keepCallLog) ledger.callLog.push_back(std::string(service) + "(" + arguments + ")");
 }
 
 void LogHelper(Ledger& ledger, const char* entry, const std::string& arguments) {
     ++ledger.helperCalls[entry];
-    ledger.callLog.push_back(std::string(entry) + "(" + arguments + ")");
+    if (ledger.keepCallLog) ledger.callLog.push_back(std::string(entry) + "(" + arguments + ")");
 }
 
 void Breach(Ledger& ledger, const std::string& what) { ledger.violations.push_back(what); }

@@ -16,6 +16,9 @@ struct Ledger {
     std::map<std::string, int> hostCalls;
     std::map<std::string, int> helperCalls;
     std::vector<std::string> callLog;
+    // False: callLog stays empty and only the counts are kept, for runs of
+    // millions of calls that would otherwise hold a string for each.
+    bool keepCallLog = true;
     // Every breach of a contract (a wrong version argument, a layout query
     // without infoSize 102, a call of an entry that is never called, ...).
     // Tests expect it empty.

@@ -150,12 +150,12 @@ TEST_F(RemovalTest, PlacedDividerIsRemovedOnceAndItsTextAndLayoutStay) {
                                     kNextBlock,
                                     kLoadBlock,
                                     kLoadBlock,     // block 1: size, then text
+                                    kNextBlock,     // no more blocks
                                     kNextLayout,    // layout 1 lays out block 1
+                                    kNextLayout,    // no more layouts
                                     kLoadPageText,  // nothing at (1, 0)
                                     kNextPageText,  // (3, 0)
                                     kNextPageText,  // no more page texts
-                                    kNextLayout,    // no more layouts
-                                    kNextBlock,     // no more blocks
                                     kDeletePageText,
                                 }));
     EXPECT_TRUE(sim::W().ui.empty()) << "removal shows no message";
@@ -276,7 +276,9 @@ TEST_F(RemovalTest, OtherSizesAndPagesOutsideTheRangeStay) {
     // Blocks 5, 8 and 11 are the size-14 dividers of pages 2, 3 and 4.
     ExpectOnlyDeleted(before, {{4, 1}, {3, 1}, {2, 1}});
     EXPECT_EQ(CallsOf(kNextBlock).size(), 19u) << "every block is visited";
-    EXPECT_EQ(CallsOf(kNextLayout).size(), 6u * 19u) << "each size-14 block scans every layout";
+    EXPECT_EQ(CallsOf(kNextLayout).size(), 19u) << "one scan of the layouts for all six size-14 blocks";
+    EXPECT_EQ(CallsOf(kLoadPageText).size(), 1u) << "one scan of the page texts";
+    EXPECT_EQ(CallsOf(kNextPageText).size(), 18u) << "(1, 0) is loaded; 17 more and the end";
 }
 
 TEST_F(RemovalTest, DeletedInTheReverseOfTheOrderOfCollection) {
@@ -312,8 +314,46 @@ TEST_F(RemovalTest, EveryLayoutOfAMatchingBlockIsFollowed) {
     EXPECT_EQ(RemoveDividers(1, 5, 14), 2);
 
     ExpectOnlyDeleted(before, {{3, 0}, {2, 0}});
-    EXPECT_EQ(CallsOf(kLoadPageText).size(), 2u) << "one page text scan per layout of block 1";
-    EXPECT_EQ(CallsOf(kNextPageText).size(), 8u) << "each visits all three page texts";
+    EXPECT_EQ(CallsOf(kLoadPageText).size(), 1u) << "one page text scan for both layouts of block 1";
+    EXPECT_EQ(CallsOf(kNextPageText).size(), 4u) << "it visits all three page texts";
+}
+
+TEST_F(RemovalTest, HostCallsGrowWithTheRecords) {
+    // Pages of nine size-14 dividers and one other text each: every text
+    // block costs its visit, its size and its text; every layout and page
+    // text one visit; each scan one call at its end, and each divider its
+    // deletion, however many dividers match.
+    struct Row {
+        const char* name;
+        int16_t pages;
+    };
+    const Row rows[] = {{"1 page", 1}, {"10 pages", 10}, {"100 pages", 100}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        sim::Reset();
+        int16_t number = 1;
+        for (int16_t page = 1; page <= row.pages; ++page) {
+            for (int16_t sub = 0; sub < 10; ++sub) {
+                PutDivider(number, sub < 9 ? kPlain14 : "^font(Times)^size(10)Page", number, {{page, sub}});
+                ++number;
+            }
+        }
+        const int records = 30 * row.pages;  // text blocks, layouts and page texts alike
+        const int dividers = 9 * row.pages;
+
+        EXPECT_EQ(RemoveDividers(1, row.pages, 14), dividers);
+
+        const std::map<std::string, int>& calls = sim::W().hostCalls;
+        const int blocks = records / 3;
+        EXPECT_EQ(Count(calls, "HostNextRecord"), (blocks + 1) + (blocks + 1) + blocks)
+            << "text blocks, layouts and page texts, (1, 0) loaded";
+        EXPECT_EQ(Count(calls, "HostLoadRecord"), 2 * blocks + 1)
+            << "size and text of each block, then (1, 0)";
+        EXPECT_EQ(Count(calls, "HostDeleteRecord"), dividers);
+        EXPECT_EQ(NamesCalled(calls),
+                  (std::vector<std::string>{"HostDeleteRecord", "HostLoadRecord", "HostNextRecord"}));
+        ExpectNoViolations();
+    }
 }
 
 TEST_F(RemovalTest, PageTextReachedTwiceIsDeletedAndCountedOnce) {
