@@ -18,7 +18,9 @@ constexpr UINT kCbSetCurSel = 0x014E;
 constexpr LRESULT kListError = -1;  // LB_ERR, CB_ERR
 constexpr int32_t kLargestEditLimit = 0x7FFFFFFE;
 
-Control::Kind KindOf(const ControlTemplate& control) { return model::ClassifyControl(control.className, control.style); }
+Control::Kind KindOf(const ControlTemplate& control) {
+    return model::ClassifyControl(control.className, control.style);
+}
 
 const char* KindName(Control::Kind kind) {
     switch (kind) {
