@@ -41,10 +41,12 @@ struct Internals {
     std::vector<HookFrame> hookFrames;
     // Named blocks of shared memory by creation number. A block ends when no
     // handle, no view and no other process holds it any more. Its bytes are
-    // allocated once, at its exact size, and its views point into them.
+    // allocated once, in whole pages as a view maps them, and its views
+    // point into them; its size is what it was made with.
     struct SharedBlock {
         std::string name;  // empty: unnamed
         DWORD protection = 0;
+        size_t size = 0;
         std::vector<uint8_t> bytes;
         int handles = 0;        // the module's open handles
         int views = 0;          // the module's mapped views

@@ -3,7 +3,8 @@
 //
 // The Wine test host. It runs one scenario file against the real plug-in
 // and prints the same JSON result as the native runner; exit codes as the
-// native runner's, and 3 when the run could not be carried out. The plug-in
+// native runner's, 3 when the run could not be carried out, and 4 for a
+// scenario that cannot be run under Wine (the reason on standard error). The plug-in
 // comes from --module (default: stavenor2000.fxt beside the host), the test
 // helper from --helper (default: tamber-cdecl.fxt beside the host).
 //
@@ -83,6 +84,10 @@ int main(int argc, char** argv) {
     if (options.loadCheck) return host::LoadCheck(options.files);
 
     const scenario::Scenario parsed = scenario::ReadScenario(options.scenarioFile);
+    if (const std::optional<std::string> why = host::NotRunnable(parsed)) {
+        std::cerr << options.scenarioFile << ": not runnable under Wine: " << *why << "\n";
+        return host::kExitNotRunnable;
+    }
     nlohmann::json expected;
     if (!options.expectFile.empty()) expected = scenario::ReadJson(options.expectFile);
 

@@ -211,6 +211,18 @@ std::vector<std::string> ImportedLibraries(HMODULE module) {
 
 }  // namespace
 
+std::optional<std::string> NotRunnable(const scenario::Scenario& scenario) {
+    // Wine reports a block's size in whole pages, so a reader cannot tell a
+    // block of fewer than 4 bytes, which has no identifier to read.
+    for (const scenario::ExistingBlock& block : scenario.publisher.existingBlocks) {
+        if (block.bytes.size() < sizeof(int32_t)) {
+            return "the block " + block.name + " held by another process has fewer than 4 bytes, and Wine " +
+                   "reports the size of a block in whole pages";
+        }
+    }
+    return std::nullopt;
+}
+
 int LoadCheck(const RunFiles& files) {
     W().helper = model::HelperModel{};
     HMODULE helper = InstallPlugins(files, W().helper);

@@ -1,6 +1,7 @@
 // One scenario run by the Wine test host.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "run_record.h"
@@ -13,6 +14,11 @@ struct RunFiles {
     std::string module;
     std::string helper;
 };
+
+constexpr int kExitNotRunnable = 4;
+
+// Why the scenario cannot be run faithfully under Wine, or nothing.
+std::optional<std::string> NotRunnable(const scenario::Scenario& scenario);
 
 scenario::RunRecord RunScenario(const scenario::Scenario& scenario, const RunFiles& files);
 
