@@ -30,15 +30,20 @@ def main():
         shutil.copy(args.module, os.path.join(folder, "stavenor2000.fxt"))
         shutil.copy(args.helper, os.path.join(folder, "tamber-cdecl.fxt"))
         print("in the folder:", ", ".join(sorted(os.listdir(folder))))
-        done = subprocess.run(["wine", host, "--load-check"], cwd=folder, capture_output=True, text=True,
-                              timeout=120)
-        print(done.stdout, end="")
+        # Output into a file, not a pipe: Wine's services, when this program
+        # starts them, inherit its handles and would hold a pipe open.
+        with tempfile.TemporaryFile() as output:
+            done = subprocess.run(["wine", host, "--load-check"], cwd=folder, stdin=subprocess.DEVNULL,
+                                  stdout=output, stderr=subprocess.STDOUT, timeout=120)
+            output.seek(0)
+            text = output.read().decode("utf-8", "replace")
+        print(text, end="")
         if done.returncode != 0:
-            print(f"the load check failed ({done.returncode}):\n{done.stderr}")
+            print(f"the load check failed ({done.returncode})")
             return 1
-    imports = {line.split()[1].lower() for line in done.stdout.splitlines() if line.startswith("imports ")}
+    imports = {line.split()[1].lower() for line in text.splitlines() if line.startswith("imports ")}
     unexpected = imports - SYSTEM_LIBRARIES - {"finale.exe"}
-    if "six entry points found" not in done.stdout or "finale.exe" not in imports or unexpected:
+    if "six entry points found" not in text or "finale.exe" not in imports or unexpected:
         print(f"unexpected imports: {sorted(unexpected)}" if unexpected else "the plug-in did not load in full")
         return 1
     return 0

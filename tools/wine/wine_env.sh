@@ -79,9 +79,12 @@ wine_env_start() {
         wineserver -w
         touch "$WINEPREFIX/.stavenor-ready"
     fi
-    # One server for the whole run, so that each program starts at once.
+    # One server for the whole run, so that each program starts at once, and
+    # Wine's services started now, so that they do not inherit the output of
+    # the first program run.
     wineserver -f -p >/dev/null 2>&1 &
     WINE_ENV_SERVER_PID=$!
+    wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 # The processes that run in this prefix (Wine's services and any program
