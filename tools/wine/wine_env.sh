@@ -31,7 +31,7 @@ wine_env_packages() {
         dpkg --add-architecture i386
     fi
     DEBIAN_FRONTEND=noninteractive apt-get update -qq >/dev/null
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" fonts-wine >/dev/null
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" fonts-wine >/dev/null
 }
 
 # A display number nobody uses.
@@ -66,7 +66,8 @@ wine_env_start() {
         wine_env_log "making the Wine prefix $WINEPREFIX"
         rm -rf "$WINEPREFIX"
         mkdir -p "$WINEPREFIX"
-        wineboot -i >/dev/null 2>&1
+        # No offer to install Mono or Gecko: nothing here needs them.
+        WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
         wineserver -w
         # Without a window manager Wine waits 2 s whenever a top-level window
         # is hidden; unmanaged windows get the same messages without the wait.
