@@ -13,70 +13,23 @@ carries its font.
 Usage: check_dialog_resources.py --windres WINDRES --script RC DLL
 """
 import argparse
+import os
 import re
 import struct
 import subprocess
 import sys
 
-RT_DIALOG = 5
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "pe"))
+from pe_resources import RT_DIALOG, Image, resources  # noqa: E402
+
 DS_SETFONT = 0x40
 ATOMS = {0x80: "BUTTON", 0x81: "EDIT", 0x82: "STATIC", 0x83: "LISTBOX", 0x84: "SCROLLBAR", 0x85: "COMBOBOX"}
 EXPECTED_IDS = {20128, 20129}
 
 
-class Image:
-    """A PE file: its bytes and its sections, to read by virtual address."""
-
-    def __init__(self, data):
-        self.data = data
-        pe = struct.unpack_from("<I", data, 0x3C)[0]
-        if data[pe:pe + 4] != b"PE\0\0":
-            raise ValueError("not a PE file")
-        sections, optional_size = struct.unpack_from("<H12xH", data, pe + 6)
-        optional = pe + 24
-        magic = struct.unpack_from("<H", data, optional)[0]
-        directories = optional + (96 if magic == 0x10B else 112)
-        self.resource_rva, self.resource_size = struct.unpack_from("<II", data, directories + 2 * 8)
-        self.sections = []
-        table = optional + optional_size
-        for i in range(sections):
-            size, rva, raw_size, raw = struct.unpack_from("<IIII", data, table + 40 * i + 8)
-            self.sections.append((rva, max(size, raw_size), raw))
-
-    def offset(self, rva):
-        for start, size, raw in self.sections:
-            if start <= rva < start + size:
-                return raw + rva - start
-        raise ValueError(f"address 0x{rva:x} is in no section")
-
-
-def directory_entries(image, base, offset):
-    """(id or name, is_directory, offset from the resource base) of one directory."""
-    at = image.offset(base + offset)
-    named, numbered = struct.unpack_from("<HH", image.data, at + 12)
-    entries = []
-    for i in range(named + numbered):
-        name, target = struct.unpack_from("<II", image.data, at + 16 + 8 * i)
-        key = name if not name & 0x80000000 else f"name@{name & 0x7FFFFFFF:x}"
-        entries.append((key, bool(target & 0x80000000), target & 0x7FFFFFFF))
-    return entries
-
-
 def dialog_resources(image):
     """{dialog id: bytes} of every RT_DIALOG resource, any language."""
-    base = image.resource_rva
-    found = {}
-    if base == 0:
-        return found
-    for type_id, is_dir, offset in directory_entries(image, base, 0):
-        if type_id != RT_DIALOG or not is_dir:
-            continue
-        for name, name_is_dir, name_offset in directory_entries(image, base, offset):
-            for _, _, leaf in directory_entries(image, base, name_offset):
-                data_rva, size = struct.unpack_from("<II", image.data, image.offset(base + leaf))
-                at = image.offset(data_rva)
-                found[name] = image.data[at:at + size]
-    return found
+    return {name: data for name, _, data in resources(image, RT_DIALOG)}
 
 
 class Reader:
