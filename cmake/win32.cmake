@@ -10,7 +10,11 @@ add_custom_command(
 add_custom_target(finale_import_lib DEPENDS ${FINALE_IMPORT_LIB})
 
 add_library(stavenor2000 SHARED ${STAVENOR_MODULE_SOURCES} ${CMAKE_SOURCE_DIR}/src/dialogs/dialog_templates.rc
-                                 ${CMAKE_SOURCE_DIR}/src/shell/stavenor2000.def)
+                                 ${CMAKE_SOURCE_DIR}/src/shell/version.rc ${CMAKE_SOURCE_DIR}/src/shell/stavenor2000.def)
+# windres reports no header dependencies: the version resource is remade
+# when the header that holds the version changes.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/shell/version.rc PROPERTIES OBJECT_DEPENDS
+                                                                             ${CMAKE_SOURCE_DIR}/src/shell/version.h)
 add_dependencies(stavenor2000 finale_import_lib)
 set_target_properties(stavenor2000 PROPERTIES PREFIX "" OUTPUT_NAME stavenor2000 SUFFIX ".fxt")
 target_include_directories(stavenor2000 PRIVATE ${CMAKE_SOURCE_DIR}/src)
@@ -29,4 +33,6 @@ add_test(NAME dialog_resources
          COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/dll/check_dialog_resources.py
                  --windres ${CMAKE_RC_COMPILER} --script ${CMAKE_SOURCE_DIR}/src/dialogs/dialog_templates.rc
                  $<TARGET_FILE:stavenor2000>)
+add_test(NAME version_resource COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/dll/check_version_resource.py
+                                        $<TARGET_FILE:stavenor2000>)
 include(${CMAKE_SOURCE_DIR}/cmake/wine_test_host.cmake)
