@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""Packs the built plug-in for Windows users: OUT/stavenor-VERSION.zip with
+
+    stavenor2000.fxt          the DLL, byte for byte
+    stavenor2000.fxt.sha256   its SHA-256, as sha256sum writes it
+    INSTALL.txt               the install guide, with Windows line ends
+
+The version and the file name come from the DLL's own version resource, so
+the package is named after what it holds. The archive is the same bytes
+each time for the same DLL and guide: the entries are written in a fixed
+order, with fixed attributes and the DLL's link time as their date.
+
+Usage: make_package.py --dll DLL --guide INSTALL.txt --out DIR
+"""
+import argparse
+import datetime
+import hashlib
+import os
+import re
+import struct
+import sys
+import tempfile
+import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pe"))
+from pe_resources import RT_VERSION, Image, decode_version_info, resources  # noqa: E402
+
+GUIDE_NAME = "INSTALL.txt"
+# The earliest date a zip entry can carry.
+ZIP_EPOCH = (1980, 1, 1, 0, 0, 0)
+
+
+class PackageError(Exception):
+    pass
+
+
+def dll_identity(data):
+    """(file name, version text, product name, link time) from the DLL."""
+    try:
+        image = Image(data)
+        found = resources(image, RT_VERSION)
+        if len(found) != 1:
+            raise PackageError(f"the DLL has {len(found)} version resources, expected 1")
+        info = decode_version_info(found[0][2])
+    except (ValueError, struct.error) as error:
+        raise PackageError(f"the DLL's version resource cannot be read: {error}") from None
+    tables = list(info["string_tables"].values())
+    strings = tables[0] if len(tables) == 1 else {}
+    name, version, product = (strings.get(key) for key in ("OriginalFilename", "ProductVersion", "ProductName"))
+    if not name or not re.fullmatch(r"[A-Za-z0-9_.-]+", name):
+        raise PackageError(f"the DLL's OriginalFilename {name!r} is no plain file name")
+    if not version or not re.fullmatch(r"[0-9]+(\.[0-9]+)*", version):
+        raise PackageError(f"the DLL's ProductVersion {version!r} is no version number")
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    (linked,) = struct.unpack_from("<I", data, pe + 8)
+    return name, version, product or name, linked
+
+
+def zip_time(seconds):
+    """A zip entry's date for a PE time stamp (UTC); the zip epoch for none."""
+    if seconds == 0:
+        return ZIP_EPOCH
+    moment = datetime.datetime.fromtimestamp(seconds, datetime.timezone.utc)
+    if moment.year < 1980 or moment.year > 2107:
+        return ZIP_EPOCH
+    return moment.timetuple()[:6]
+
+
+def guide_text(template, version):
+    """The guide with its version filled in, in ASCII with CRLF line ends, so
+    that every Windows editor shows its lines."""
+    text = template.replace("@VERSION@", version)
+    left = re.search(r"@[A-Z_]+@", text)
+    if left:
+        raise PackageError(f"the guide has a placeholder left: {left.group(0)}")
+    try:
+        encoded = text.replace("\r\n", "\n").encode("ascii")
+    except UnicodeEncodeError as error:
+        raise PackageError(f"the guide has a character outside ASCII: {error}") from None
+    return encoded.replace(b"\n", b"\r\n")
+
+
+def build_package(dll_path, guide_path, out_dir):
+    """Writes the package; returns (its path, [(entry name, size)], SHA-256 hex, version, product)."""
+    with open(dll_path, "rb") as f:
+        dll = f.read()
+    name, version, product, linked = dll_identity(dll)
+    with open(guide_path, encoding="utf-8") as f:
+        guide = guide_text(f.read(), version)
+    digest = hashlib.sha256(dll).hexdigest()
+    entries = [
+        (name, dll),
+        (f"{name}.sha256", f"{digest}  {name}\n".encode("ascii")),
+        (GUIDE_NAME, guide),
+    ]
+    os.makedirs(out_dir, exist_ok=True)
+    target = os.path.join(out_dir, f"stavenor-{version}.zip")
+    when = zip_time(linked)
+    handle, temporary = tempfile.mkstemp(prefix=".stavenor-", suffix=".zip", dir=out_dir)
+    try:
+        with os.fdopen(handle, "wb") as f, zipfile.ZipFile(f, "w") as archive:
+            for entry_name, content in entries:
+                info = zipfile.ZipInfo(entry_name, date_time=when)
+                info.compress_type = zipfile.ZIP_DEFLATED
+                info.create_system = 3
+                info.external_attr = 0o100644 << 16
+                archive.writestr(info, content, compresslevel=9)
+        os.chmod(temporary, 0o644)
+        os.replace(temporary, target)
+    except BaseException:
+        os.unlink(temporary)
+        raise
+    return target, [(entry_name, len(content)) for entry_name, content in entries], digest, version, product
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Pack the built plug-in for Windows users.")
+    parser.add_argument("--dll", required=True)
+    parser.add_argument("--guide", required=True)
+    parser.add_argument("--out", required=True)
+    args = parser.parse_args()
+    try:
+        target, entries, digest, version, product = build_package(args.dll, args.guide, args.out)
+    except (OSError, PackageError) as error:
+        print(f"package: {error}", file=sys.stderr)
+        return 1
+    print(f"{product} {version}: {os.path.abspath(target)}")
+    width = max(len(entry_name) for entry_name, _ in entries)
+    for entry_name, size in entries:
+        print(f"    {entry_name:<{width}}  {size:>8} bytes")
+    print(f"SHA-256 of {entries[0][0]}: {digest}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
