@@ -35,4 +35,12 @@ add_test(NAME dialog_resources
                  $<TARGET_FILE:stavenor2000>)
 add_test(NAME version_resource COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/dll/check_version_resource.py
                                         $<TARGET_FILE:stavenor2000>)
+# The package for Windows users, packed into a temporary folder as
+# ./run package packs it into dist/; the test helper is a DLL without a
+# version resource, which the packaging refuses.
+add_test(NAME package
+         COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/package/check_package.py
+                 --tool ${CMAKE_SOURCE_DIR}/tools/package/make_package.py
+                 --guide ${CMAKE_SOURCE_DIR}/tools/package/INSTALL.txt --unversioned $<TARGET_FILE:tamber_cdecl>
+                 $<TARGET_FILE:stavenor2000>)
 include(${CMAKE_SOURCE_DIR}/cmake/wine_test_host.cmake)
