@@ -55,6 +55,15 @@ target_compile_options(stavenor_peer PRIVATE ${STAVENOR_WARNINGS})
 target_link_options(stavenor_peer PRIVATE ${STAVENOR_TEST_LINK} -Wl,--subsystem,console)
 target_link_libraries(stavenor_peer PRIVATE ntdll user32 advapi32)
 
+# What the system's version API reads from a file's version resource.
+add_executable(version_query ${CMAKE_SOURCE_DIR}/wine/version/version_query.cpp)
+set_target_properties(version_query PROPERTIES OUTPUT_NAME version-query RUNTIME_OUTPUT_DIRECTORY
+                                                                          ${STAVENOR_WINE_DIR})
+target_compile_definitions(version_query PRIVATE ${STAVENOR_TEST_DEFINES})
+target_compile_options(version_query PRIVATE ${STAVENOR_WARNINGS})
+target_link_options(version_query PRIVATE ${STAVENOR_TEST_LINK} -Wl,--subsystem,console)
+target_link_libraries(version_query PRIVATE version)
+
 # The test helper, once with each calling convention. Its export table is
 # written from the model's list of entry names.
 foreach(convention cdecl stdcall)
@@ -97,6 +106,10 @@ add_test(NAME wine.load_check
          COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/wine/load_check.py --host $<TARGET_FILE:finale_test_host>
                  --module $<TARGET_FILE:stavenor2000> --helper $<TARGET_FILE:tamber_cdecl>)
 set_tests_properties(wine.load_check PROPERTIES RESOURCE_LOCK wine SKIP_RETURN_CODE 77)
+add_test(NAME wine.version_query
+         COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/wine/version_query.py --query $<TARGET_FILE:version_query>
+                 --module $<TARGET_FILE:stavenor2000>)
+set_tests_properties(wine.version_query PROPERTIES RESOURCE_LOCK wine SKIP_RETURN_CODE 77)
 foreach(scenario ${STAVENOR_SCENARIOS})
   get_filename_component(name ${scenario} NAME)
   foreach(convention cdecl stdcall)
