@@ -86,12 +86,22 @@ Options ParseArguments(int argc, char** argv) {
     return options;
 }
 
+// A run that has not ended by then will not end: the plug-in or the user
+// driver waits for something that does not come.
+constexpr DWORD kLongestRun = 120000;
+
+DWORD WINAPI Watchdog(LPVOID) {
+    Sleep(kLongestRun);
+    host::Fail("the run did not end within 120 s");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // The result is the same bytes as the native runner's: no CR before LF.
     _setmode(_fileno(stdout), _O_BINARY);
     const Options options = ParseArguments(argc, argv);
+    CloseHandle(CreateThread(nullptr, 0, Watchdog, nullptr, 0, nullptr));
     if (options.loadCheck) return host::LoadCheck(options.files);
 
     const scenario::Scenario parsed = scenario::ReadScenario(options.scenarioFile);
