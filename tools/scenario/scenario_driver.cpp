@@ -125,7 +125,7 @@ UiRecord RecordUiEvent(const sim::UiEvent& event, const RunNotes& notes) {
     return record;
 }
 
-InvocationRecord Invoke(const Invocation& invocation, RunNotes& notes) {
+InvocationRecord Invoke(const Invocation& invocation, const RunOptions& options, RunNotes& notes) {
     sim::World& world = sim::W();
     world.ctrlDown = invocation.ctrl;
     world.shiftDown = invocation.shift;
@@ -138,6 +138,7 @@ InvocationRecord Invoke(const Invocation& invocation, RunNotes& notes) {
     for (size_t i = uiBegin; i < world.ui.size(); ++i) record.ui.push_back(RecordUiEvent(world.ui[i], notes));
     record.unusedSteps = script.Unused();
     StepScript::Uninstall();
+    if (options.documentAfterEach) record.recordsAfter = world.records;
     return record;
 }
 
@@ -154,7 +155,7 @@ std::optional<std::vector<RegistryValue>> RegistryAfter() {
 
 }  // namespace
 
-RunRecord RunScenario(const Scenario& scenario) {
+RunRecord RunScenario(const Scenario& scenario, const RunOptions& options) {
     SetUpWorld(scenario);
     sim::World& world = sim::W();
     RunRecord run;
@@ -171,7 +172,7 @@ RunRecord RunScenario(const Scenario& scenario) {
     SendHostMessages(scenario.publisher);
     const size_t uiBefore = world.ui.size();
     for (const Invocation& invocation : scenario.invocations) {
-        run.invocations.push_back(Invoke(invocation, notes));
+        run.invocations.push_back(Invoke(invocation, options, notes));
     }
     const size_t uiAfter = world.ui.size();
     run.published = ReadPublishedBlock(scenario.versionValue);

@@ -136,6 +136,7 @@ void Invoke(const EntryPoints& entries, const scenario::Invocation& invocation) 
     record.result = Low16(entries.invoke(Wins().owner, 0, 0, 0));
     ReleaseKeys();
     record.unusedSteps = scenario::UnusedSteps(W().cursor);
+    if (W().options.documentAfterEach) record.recordsAfter = W().document.records;
     W().invocation = nullptr;
     W().cursor = scenario::StepCursor{};
 }
