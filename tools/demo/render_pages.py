@@ -344,24 +344,30 @@ def read_dialog_templates(path):
     for match in re.finditer(r"^(\d+)\s+DIALOG\b(.*?)^END\b", script, re.M | re.S):
         body = match.group(2)
         caption = re.search(r'CAPTION\s+"((?:[^"]|"")*)"', body)
-        controls = [(int(number), re.sub(r"&(.)", r"\1", unquote(text)))
-                    for text, number in re.findall(r'CONTROL\s+"((?:[^"]|"")*)"\s*,\s*(\d+)', body)]
+        controls = [(int(number), re.sub(r"&(.)", r"\1", unquote(text)), kind.strip('"').upper())
+                    for text, number, kind in re.findall(r'CONTROL\s+"((?:[^"]|"")*)"\s*,\s*(\d+)\s*,\s*([\w"]+)',
+                                                         body)]
         templates[int(match.group(1))] = {"caption": unquote(caption.group(1)) if caption else "",
                                           "controls": controls}
     return templates
 
 
+# What a control without a text of its own is, by its class.
+CONTROL_KINDS = {"CLASS_EDIT": "the field", "CLASS_LISTBOX": "the list", "CLASS_COMBOBOX": "the list",
+                 "MSCTLS_UPDOWN32": "the arrows"}
+
+
 def control_name(template, control):
-    """How a user would name a control: its own text, or the text nearest before it."""
+    """How a user would name a control: its own text, or what it is and the text nearest before it."""
     controls = template.get("controls", []) if template else []
-    for index, (number, text) in enumerate(controls):
+    for index, (number, text, kind) in enumerate(controls):
         if number != control:
             continue
         if text:
             return f"\u201c{esc(text)}\u201d"
-        for _, earlier in reversed(controls[:index]):
+        for _, earlier, _ in reversed(controls[:index]):
             if earlier:
-                return f"the control by \u201c{esc(earlier)}\u201d"
+                return f"{CONTROL_KINDS.get(kind, 'the control')} by \u201c{esc(earlier)}\u201d"
     return f"control {control}"
 
 
