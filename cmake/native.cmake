@@ -67,6 +67,11 @@ find_program(PYTHON3 python3 REQUIRED)
 add_test(NAME scenario.runner_checks
          COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/scenarios/runner_checks.py $<TARGET_FILE:stavenor-scenario>)
 
+# The page drawings against the records they are drawn from: a hand-made
+# result, and the bundled sample run through a story of three runs.
+add_test(NAME demo.render_check
+         COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/demo/render_check.py $<TARGET_FILE:stavenor-scenario>)
+
 # Benchmarks: built only in the optimised bench preset (./run bench).
 if(STAVENOR_BENCH)
   file(GLOB STAVENOR_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/bench/*.cpp)
