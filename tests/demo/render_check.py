@@ -20,7 +20,7 @@ from html.parser import HTMLParser
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 RENDERER = os.path.join(ROOT, "tools", "demo", "render_pages.py")
 SAMPLE = os.path.join(ROOT, "samples", "chamber-score.json")
-STORY = os.path.join(ROOT, "tests", "demo", "sample_story.json")
+STORY = os.path.join(ROOT, "demo", "story.json")
 sys.path.insert(0, os.path.dirname(RENDERER))
 import render_pages  # noqa: E402
 

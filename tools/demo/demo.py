@@ -17,9 +17,11 @@ import argparse
 import json
 import os
 import re
+import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 PAGE_TEXTS_FLAGS_RIGHT = 0x14
 SIZE = re.compile(r"\^size\((-?\d+)\)")
@@ -38,6 +40,28 @@ def run(command, **kwargs):
         out.seek(0)
         err.seek(0)
         return done.returncode, out.read().decode("utf-8"), err.read().decode("utf-8", "replace")
+
+
+def compress_png(path):
+    """Rewrites a PNG whose image data are stored, not compressed, as the Wine
+    runner writes them, with its image data compressed."""
+    with open(path, "rb") as file:
+        data = file.read()
+    signature, chunks, at = data[:8], [], 8
+    while at < len(data):
+        length, kind = struct.unpack_from(">I4s", data, at)
+        chunks.append((kind, data[at + 8:at + 8 + length]))
+        at += 12 + length
+    image = zlib.compress(zlib.decompress(b"".join(body for kind, body in chunks if kind == b"IDAT")), 9)
+    out = [signature]
+    for kind, body in chunks:
+        if kind == b"IDAT":
+            if image is None:
+                continue
+            body, image = image, None
+        out.append(struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body)))
+    with open(path, "wb") as file:
+        file.write(b"".join(out))
 
 
 def combine(score_file, story_file, output):
@@ -141,7 +165,7 @@ def summarize(scenario, result, pictures):
             if here:
                 origin = "right" if here[0]["right"] else "left"
                 at = ", ".join(f"{d['v']}" for d in here)
-                words.append(f"{len(here)} placed, size {here[0]['size']}, {origin} margin + {here[0]['h']},"
+                words.append(f"{len(here)} placed, size {here[0]['size']}, {origin} margin {here[0]['h']:+d},"
                              f" at v {at}")
             if gone:
                 words.append(f"{len(gone)} removed (size {', '.join(sorted({str(d['size']) for d in gone}))})")
@@ -168,13 +192,14 @@ def main():
     os.makedirs(args.output, exist_ok=True)
     scenario, scenario_path = combine(args.score, args.story, args.output)
     screenshots = None
+    if os.path.isdir(os.path.join(args.output, "screenshots")):
+        for name in os.listdir(os.path.join(args.output, "screenshots")):
+            os.remove(os.path.join(args.output, "screenshots", name))
     if args.native:
         status, output, errors = run([args.native, "--document-after-each", scenario_path])
     else:
         screenshots = os.path.join(args.output, "screenshots")
         os.makedirs(screenshots, exist_ok=True)
-        for name in os.listdir(screenshots):
-            os.remove(os.path.join(screenshots, name))
         host = os.path.abspath(args.wine_host)
         status, output, errors = run(["wine", host, "--helper", windows_path(args.helper), "--document-after-each",
                                       "--screenshots", windows_path(screenshots), windows_path(scenario_path)],
@@ -187,10 +212,15 @@ def main():
     with open(result_path, "w", encoding="utf-8") as file:
         file.write(output)
     result = json.loads(output)
+    if screenshots:
+        for name in os.listdir(screenshots):
+            compress_png(os.path.join(screenshots, name))
 
     page = os.path.join(args.output, "index.html")
+    # The description's first clause names the score.
+    title = (scenario.get("description") or os.path.basename(args.score)).split(": ")[0]
     command = [sys.executable, os.path.join(HERE, "render_pages.py"), "--scenario", scenario_path, "--result",
-               result_path, "--output", page]
+               result_path, "--output", page, "--title", title]
     if screenshots:
         command += ["--screenshots", screenshots]
     status, _, errors = run(command)
