@@ -122,7 +122,8 @@ def marks_by_run(picture):
 
 def check_glyph(mark, where):
     """The strokes drawn are where the mark's attributes say: the left edge at the anchor from the
-    left margin, the right edge from the right one, centred on it vertically, half an em high."""
+    left margin, the right edge from the right one, half an em high, their middle hanging 1.3 em
+    below the anchor."""
     if not mark["points"]:
         return
     xs = [x for x, _ in mark["points"]]
@@ -130,8 +131,8 @@ def check_glyph(mark, where):
     x, y, em = int(mark["data-x"]), int(mark["data-y"]), int(mark["data-size"]) * 4
     edge = max(xs) if mark["data-flags"] == "20" else min(xs)
     drawn = (round(edge, 1), round((min(ys) + max(ys)) / 2, 1), round(max(ys) - min(ys), 1))
-    check(drawn == (x, y, em / 2), f"{where}: strokes drawn at edge, centre, height {drawn}, "
-                                   f"expected {(x, y, em / 2)}")
+    expected = (x, round(y + 1.3 * em, 1), em / 2)
+    check(drawn == expected, f"{where}: strokes drawn at edge, middle, height {drawn}, expected {expected}")
 
 
 def self_contained(picture, text, where):

@@ -34,6 +34,10 @@ import sys
 
 STAFF_HEIGHT = 96  # EVPUs, a five-line staff at 100 percent
 EVPUS_PER_POINT = 4
+# A page text hangs below the point its record gives, as a line of text hangs
+# below its top: the divider glyph's middle lies 1.3 em lower, the drop that
+# the options dialog's Auto-adjust V (5.2 EVPUs a point) makes up for.
+GLYPH_DROP_EMS = 1.3
 EVPUS_PER_INCH = 288
 RIGHT_MARGIN_ORIGIN = 0x14  # page text flags: hOffset measured from the right margin
 DIVIDER_GLYPH = "\u00bb"  # the divider's character in its text
@@ -214,15 +218,15 @@ def fmt(value):
 def glyph_strokes(mark):
     """The divider glyph's two slanted strokes, as polygons, scaled by its size.
 
-    The glyph is half an em wide and half an em high, centred on the anchor
-    vertically; its left edge is at the anchor from the left margin, its
-    right edge from the right margin.
+    The glyph is half an em wide and half an em high, its middle
+    GLYPH_DROP_EMS below the anchor; its left edge is at the anchor from the
+    left margin, its right edge from the right margin.
     """
     em = mark["size"] * EVPUS_PER_POINT
     width, height = 0.5 * em, 0.5 * em
     rise, thickness, spacing = 0.25 * em, 0.09 * em, 0.16 * em
     left = mark["x"] - width if mark["right"] else mark["x"]
-    top = mark["y"] - height / 2
+    top = mark["y"] + GLYPH_DROP_EMS * em - height / 2
     strokes = []
     for shift in (0, spacing):
         y = top + shift
@@ -249,7 +253,12 @@ def draw_mark(mark):
                   f'data-flags="{mark["flags"]}"')
     parts = [f"<g {attributes}><title>{esc(mark_title(mark))}</title>"]
     em = (mark["size"] or 24) * EVPUS_PER_POINT
-    parts.append(f'<circle class="halo" cx="{mark["x"]}" cy="{mark["y"]}" r="{fmt(max(0.6 * em, 64))}"/>')
+    # Around the glyph where it hangs, or around the record's point when
+    # there is no glyph to draw.
+    glyph = mark["divider"] and mark["size"] is not None and mark["size"] > 0
+    cx = mark["x"] + (0.25 * em * (-1 if mark["right"] else 1) if glyph else 0)
+    cy = mark["y"] + (GLYPH_DROP_EMS * em if glyph else 0)
+    parts.append(f'<circle class="halo" cx="{fmt(cx)}" cy="{fmt(cy)}" r="{fmt(max(0.6 * em, 64))}"/>')
     if mark["size"] is None or mark["size"] <= 0:
         parts.append(f'<rect class="unknown" x="{mark["x"] - 24}" y="{mark["y"] - 24}" width="48" height="48"/>')
     elif mark["divider"]:
@@ -588,8 +597,10 @@ def legend():
         (sample("added"), "A divider this run placed, drawn where its page text record puts it: measured "
                           "from the left margin (its left edge there) or, when the record's flags are 0x14, "
                           "from the right margin (its right edge there), and its vPosition below the top "
-                          "margin (its centre there); its two strokes are scaled by its font size "
-                          "(an em is the size in points, 4 EVPUs a point)."),
+                          "margin; there the text hangs, as a line of text hangs below its top, so the "
+                          "glyph's middle is 1.3 em lower, the drop Auto-adjust V makes up for. Its two "
+                          "strokes are scaled by its font size (an em is the size in points, 4 EVPUs a "
+                          "point)."),
         (sample("kept"), "A divider that was already there before the run."),
         (sample("removed"), "A divider this run removed, drawn faintly where it was."),
     ]
