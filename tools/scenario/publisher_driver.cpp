@@ -3,30 +3,14 @@
 #include <cstring>
 #include <iterator>
 
+#include "host_messages.h"
+
 namespace scenario {
 
 namespace {
 
 // The well-known first part of the block's name, as other processes know it.
 constexpr char kBlockPrefix[] = "stavenor";
-
-constexpr UINT kWmSize = 0x0005;
-constexpr UINT kWmSetText = 0x000C;
-constexpr UINT kWmMdiActivate = 0x0222;
-constexpr UINT kWmMdiGetActive = 0x0229;
-
-// The other messages the host sends, in turn: two to the MDI client that lie
-// close to WM_MDICREATE, two to its main window.
-struct HostMessage {
-    bool toMdiClient;
-    UINT message;
-};
-constexpr HostMessage kOtherMessages[] = {
-    {true, kWmMdiActivate},
-    {true, kWmMdiGetActive},
-    {false, kWmSetText},
-    {false, kWmSize},
-};
 
 }  // namespace
 
@@ -44,8 +28,9 @@ void SetUpPublisher(const PublisherSetup& setup) {
 void SendHostMessages(const PublisherSetup& setup) {
     sim::World& world = sim::W();
     for (int i = 0; i < setup.messagesBefore; ++i) {
-        const HostMessage& sent = kOtherMessages[static_cast<size_t>(i) % std::size(kOtherMessages)];
-        sim::SendWindowMessage(sent.toMdiClient ? world.mdiClient : world.hostWindow, sent.message, 0, 0);
+        const HostMessage sent = OtherHostMessage(i);
+        sim::SendWindowMessage(sent.toMdiClient ? world.mdiClient : world.hostWindow, sent.message,
+                               sent.wParam, sent.lParam);
     }
     for (int i = 0; i < setup.documentWindows; ++i) sim::OpenDocumentWindow();
 }

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "host.h"
+#include "host_messages.h"
 #include "peer.h"
 
 using namespace host;
@@ -144,18 +145,11 @@ bool MakeHostWindows(const scenario::PublisherSetup& setup) {
 }
 
 void SendHostMessages(const scenario::PublisherSetup& setup) {
-    // The other messages the host sends, in turn: two to the MDI client that
-    // lie close to WM_MDICREATE, two to its main window.
-    struct HostMessage {
-        bool toMdiClient;
-        UINT message;
-    };
-    static const HostMessage kOtherMessages[] = {
-        {true, WM_MDIACTIVATE}, {true, WM_MDIGETACTIVE}, {false, WM_SETTEXT}, {false, WM_SIZE}};
     Windows& windows = Wins();
     for (int i = 0; i < setup.messagesBefore; ++i) {
-        const HostMessage& sent = kOtherMessages[static_cast<size_t>(i) % 4];
-        SendMessageA(sent.toMdiClient ? windows.mdiClient : windows.host, sent.message, 0, 0);
+        const scenario::HostMessage sent = scenario::OtherHostMessage(i);
+        SendMessageA(sent.toMdiClient ? windows.mdiClient : windows.host, sent.message, sent.wParam,
+                     sent.lParam);
     }
     for (int i = 0; i < setup.documentWindows; ++i) {
         ++windows.documents;
