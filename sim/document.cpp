@@ -58,6 +58,12 @@ std::map<Key, Bytes>::iterator FirstAfter(std::map<Key, Bytes>& records, Key aft
     return first;
 }
 
+// Whether this call of a record service is one World::failRecordCalls
+// makes fail; the call has been counted already.
+bool CallFails(const char* service) {
+    return W().failRecordCalls.count({service, W().hostCalls[service]}) != 0;
+}
+
 // Writes a stored key back into the caller's; a text block's sub is left
 // as the caller had it.
 void WriteBack(uint32_t tag, Key stored, RecordKey* key) {
@@ -76,6 +82,7 @@ int32_t WINAPI HostLoadRecord(uint32_t tag, RecordKey* key, void* buffer, int32_
         Breach("HostLoadRecord: null key or size pointer");
         return Answer16(0);
     }
+    if (CallFails("HostLoadRecord")) return Answer16(0);
     std::map<Key, Bytes>* records = RecordsOf(tag);
     if (records == nullptr) return Answer16(0);
     auto found = records->find(StoredKey(tag, Key{key->number, key->sub}));
@@ -105,7 +112,7 @@ int32_t WINAPI HostCreateRecord(uint32_t tag, RecordKey* key, const void* buffer
         Breach(Format("HostCreateRecord: null key, or %d bytes from %s", size, buffer ? "a buffer" : "null"));
         return Answer16(0);
     }
-    if (W().refuseCreate.count({tag, nth}) != 0) return Answer16(0);
+    if (W().refuseCreate.count({tag, nth}) != 0 || CallFails("HostCreateRecord")) return Answer16(0);
 
     std::map<Key, Bytes>& records = W().records[tag];
     Key stored = StoredKey(tag, Key{key->number, key->sub});
@@ -131,6 +138,7 @@ int32_t WINAPI HostDeleteRecord(uint32_t tag, RecordKey* key, int32_t version) {
         return Answer16(0);
     }
     W().deletions.push_back({tag, Key{key->number, key->sub}});
+    if (CallFails("HostDeleteRecord")) return Answer16(0);
     std::map<Key, Bytes>* records = RecordsOf(tag);
     if (records == nullptr) return Answer16(0);
     return Answer16(records->erase(StoredKey(tag, Key{key->number, key->sub})) != 0 ? 1 : 0);
@@ -143,6 +151,7 @@ int32_t WINAPI HostNextRecord(uint32_t tag, RecordKey* key, void* buffer, int32_
         Breach("HostNextRecord: null key");
         return Answer16(0);
     }
+    if (CallFails("HostNextRecord")) return Answer16(0);
     std::map<Key, Bytes>* records = RecordsOf(tag);
     if (records == nullptr) return Answer16(0);
     // Text blocks all sit at sub 0, so the first key after (number, 0) is
