@@ -6,9 +6,19 @@ if(STAVENOR_SANITIZE)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
+# The fuzz build (clang): everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer, the module also with libFuzzer's coverage.
+if(STAVENOR_FUZZ)
+  add_compile_options(-O1 -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 add_library(stavenor_module STATIC ${STAVENOR_MODULE_SOURCES})
 target_include_directories(stavenor_module PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(stavenor_module PRIVATE ${STAVENOR_MODULE_WARNINGS})
+if(STAVENOR_FUZZ)
+  target_compile_options(stavenor_module PRIVATE -fsanitize=fuzzer-no-link)
+endif()
 
 # The simulated host runs the module's dialogs from the module's own
 # resource script, compiled in as text.
@@ -21,6 +31,12 @@ file(GLOB STAVENOR_SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sim/*.cpp)
 add_library(stavenor_sim STATIC ${STAVENOR_SIM_SOURCES} ${CMAKE_BINARY_DIR}/generated/dialog_script.cpp)
 target_include_directories(stavenor_sim PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(stavenor_sim PRIVATE ${STAVENOR_WARNINGS})
+
+# The fuzz build makes the fuzz harnesses and nothing else.
+if(STAVENOR_FUZZ)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/fuzz ${CMAKE_BINARY_DIR}/fuzz)
+  return()
+endif()
 
 find_package(nlohmann_json 3 REQUIRED)
 file(GLOB STAVENOR_SCENARIO_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/scenario/*.cpp)
@@ -56,3 +72,6 @@ endforeach()
 find_program(PYTHON3 python3 REQUIRED)
 add_test(NAME scenario.runner_checks
          COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/scenarios/runner_checks.py $<TARGET_FILE:stavenor-scenario>)
+
+# The fuzz harnesses replay their seed corpus and kept findings as tests.
+add_subdirectory(${CMAKE_SOURCE_DIR}/fuzz ${CMAKE_BINARY_DIR}/fuzz)
