@@ -15,7 +15,9 @@
 
 #include "engine/divider_records.h"
 #include "engine/placement.h"
+#include "failing_malloc.h"
 #include "helperlib/helper_binding.h"
+#include "platform/host_services.h"
 #include "settings/divider_settings.h"
 #include "sim_fixture.h"
 
@@ -574,6 +576,72 @@ TEST_F(RemovalTest, MoreMatchesThanTheFirstCapacityAreAllDeletedAndCounted) {
         EXPECT_EQ(pageTexts.rbegin()->first, (sim::Key{4, 0}));
         EXPECT_EQ(sim::W().records[tags::TextBlock].size(), 1u);
         EXPECT_EQ(sim::W().records[tags::TextLayout].size(), 1u);
+        ExpectNoViolations();
+    }
+}
+
+// Without room for the list of keys to delete, removal scans nothing and
+// deletes nothing.
+TEST_F(RemovalTest, ListThatCannotBeAllocatedScansAndDeletesNothing) {
+    if (!MallocFailuresAvailable()) GTEST_SKIP() << "AddressSanitizer's allocator cannot be made to fail";
+    PutDivider(1, kPlain14, 1, {{2, 0}});
+    const Snapshot before = Records();
+
+    FailNextMalloc(static_cast<size_t>(kRemovalCapacity) * sizeof(RecordKey));
+    const int32_t removed = RemoveDividers(1, 5, 14);
+
+    EXPECT_EQ(removed, 0);
+    EXPECT_TRUE(sim::W().callLog.empty()) << Joined(sim::W().callLog);
+    ExpectOnlyDeleted(before, {});
+}
+
+// A host that fails one call of its record services. Removal never deletes
+// more for it: a failed scan step ends that scan, a size or text it cannot
+// load holds no divider or ends the block scan, and a failed deletion is
+// counted all the same, its record staying in the document.
+TEST_F(RemovalTest, HostFailingARecordCallNeverWidensWhatIsDeleted) {
+    // The calls of a removal that fails nothing, numbered per service:
+    //   HostNextRecord 1 (block 1), HostLoadRecord 1 and 2 (its size and text),
+    //   HostNextRecord 2 (layout 1), HostLoadRecord 3 (page text (1,0): none),
+    //   HostNextRecord 3 to 6 ((2,0), (3,0), (4,0), end), 7 and 8 (layout 2, end),
+    //   HostNextRecord 9 (block 2), HostLoadRecord 4 and 5, HostNextRecord 10
+    //   and 11 (layouts 1 and 2), HostLoadRecord 6, HostNextRecord 12 to 15,
+    //   16 (no layout), 17 (no block); then HostDeleteRecord 1 to 3.
+    struct Row {
+        const char* name;
+        const char* service;
+        int nth;
+        int32_t removed;
+        std::vector<sim::Key> deleted;  // in call order
+        std::vector<sim::Key> left;     // page texts in the document afterwards
+    };
+    const Row rows[] = {
+        {"nothing fails", "", 0, 3, {{4, 0}, {3, 0}, {2, 0}}, {}},
+        {"the first block scan step", "HostNextRecord", 1, 0, {}, {{2, 0}, {3, 0}, {4, 0}}},
+        {"block 1's size", "HostLoadRecord", 1, 0, {}, {{2, 0}, {3, 0}, {4, 0}}},
+        {"block 1's text: no divider", "HostLoadRecord", 2, 1, {{4, 0}}, {{2, 0}, {3, 0}}},
+        {"block 1's first layout step", "HostNextRecord", 2, 1, {{4, 0}}, {{2, 0}, {3, 0}}},
+        {"the step from (2,0) to (3,0)", "HostNextRecord", 4, 2, {{4, 0}, {2, 0}}, {{3, 0}}},
+        {"the step to block 2", "HostNextRecord", 9, 2, {{3, 0}, {2, 0}}, {{4, 0}}},
+        {"block 2's size", "HostLoadRecord", 4, 2, {{3, 0}, {2, 0}}, {{4, 0}}},
+        {"the first deletion", "HostDeleteRecord", 1, 3, {{4, 0}, {3, 0}, {2, 0}}, {{4, 0}}},
+        {"the last deletion", "HostDeleteRecord", 3, 3, {{4, 0}, {3, 0}, {2, 0}}, {{2, 0}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        sim::Reset();
+        PutDivider(1, kPlain14, 1, {{2, 0}, {3, 0}});
+        PutDivider(2, kPlain14, 2, {{4, 0}});
+        if (row.nth != 0) sim::W().failRecordCalls = {{row.service, row.nth}};
+
+        EXPECT_EQ(RemoveDividers(1, 5, 14), row.removed);
+
+        EXPECT_EQ(Deleted(), KeysText(row.deleted));
+        std::vector<sim::Key> left;
+        for (const auto& [key, bytes] : sim::W().records[tags::PageText]) left.push_back(key);
+        EXPECT_EQ(KeysText(left), KeysText(row.left));
+        EXPECT_EQ(sim::W().records[tags::TextBlock].size(), 2u);
+        EXPECT_EQ(sim::W().records[tags::TextLayout].size(), 2u);
         ExpectNoViolations();
     }
 }
