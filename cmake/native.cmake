@@ -73,5 +73,10 @@ find_program(PYTHON3 python3 REQUIRED)
 add_test(NAME scenario.runner_checks
          COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/scenarios/runner_checks.py $<TARGET_FILE:stavenor-scenario>)
 
+# Every row of docs/robustness.md names a test that exists.
+add_test(NAME docs.robustness
+         COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/docs/check_robustness_table.py
+                 --unit-tests $<TARGET_FILE:stavenor_unit_tests> ${CMAKE_SOURCE_DIR})
+
 # The fuzz harnesses replay their seed corpus and kept findings as tests.
 add_subdirectory(${CMAKE_SOURCE_DIR}/fuzz ${CMAKE_BINARY_DIR}/fuzz)
