@@ -304,10 +304,12 @@ NOT_WRITTEN = None
 
 
 def command(kind, selected_pages=0, first=0, last=0, origin=1, staff_lines=1, all_pages=1, auto_v=0,
-            h=(1, 0.0), v=(1, 0.0), selection=5, box=IDYES, notifier=124, delta_pos=True, delta=0):
-    kinds = {"ok": 0, "remove": 1, "cancel": 2, "notify": 3, "font": 4}
+            all_pages_radio=1, h=(1, 0.0), v=(1, 0.0), selection=5, box=IDYES, notifier=124, delta_pos=True,
+            delta=0):
+    kinds = {"ok": 0, "remove": 1, "cancel": 2, "notify": 3, "font": 4, "all-pages": 5, "selected-pages": 6,
+             "auto-v": 7}
     s = Seed().u8(kinds[kind] | 0x80 | 0x40)
-    for answer in (selected_pages, first, last, origin, staff_lines, all_pages, auto_v):
+    for answer in (selected_pages, first, last, origin, staff_lines, all_pages, auto_v, all_pages_radio):
         s.i32(answer)
     for measurement in (h, v):
         result, value = measurement
@@ -365,6 +367,10 @@ def options_seeds():
                                    command("font", auto_v=-1, selection=-7), command("cancel")])
     options("no-pages", [command("ok"), command("remove")], pages=0, unit=INT16_MIN,
             record=b"\xff" * 30)
+    options("range-and-auto-v-clicks", [command("selected-pages", all_pages_radio=0),
+                                        command("all-pages", all_pages_radio=2, auto_v=-1),
+                                        command("auto-v", auto_v=0), command("auto-v", auto_v=INT32_MIN, selection=13),
+                                        command("ok", selected_pages=1, first=2, last=3)])
 
 
 # ------------------------------------------------------------------ menu_search

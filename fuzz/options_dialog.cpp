@@ -1,5 +1,5 @@
-// The options dialog's OK and Remove, and the up-down steps and the font
-// list that lead up to them, over a host whose control services answer
+// The options dialog's OK and Remove, and the up-down steps, the font list,
+// the range radio buttons and Auto-adjust V that lead up to them, over a host whose control services answer
 // anything: any integer for a radio button, a check box, a page field or
 // the combo box, and any double (NaN, infinities, 1e300, subnormals) or no
 // value at all for a measurement field; a list selection of any number; a
@@ -52,7 +52,7 @@ struct Measurement {
 };
 
 struct Command {
-    enum Kind { Ok, Remove, Cancel, Notify, FontChange } kind = Ok;
+    enum Kind { Ok, Remove, Cancel, Notify, FontChange, AllPages, SelectedPages, AutoV } kind = Ok;
     std::map<std::pair<int32_t, int32_t>, int32_t> answers;  // (control, kind) -> HostGetControl's answer
     Measurement h, v;
     int32_t listSelection = 0;
@@ -93,11 +93,11 @@ Case ReadCase(fuzz::Input& in) {
     for (size_t n = 1 + in.Below(6); n > 0; --n) {
         Command command;
         const uint8_t kind = in.Byte();
-        command.kind = static_cast<Command::Kind>((kind & 0x0F) % 5);
+        command.kind = static_cast<Command::Kind>((kind & 0x0F) % 8);
         for (auto read : {std::make_pair(kSelectedPages, kRadio), std::make_pair(kFirstPage, kEdit),
                           std::make_pair(kLastPage, kEdit), std::make_pair(kOrigin, kCombo),
                           std::make_pair(kStaffLines, kCheck), std::make_pair(kAllPages, kCheck),
-                          std::make_pair(kAutoV, kCheck)}) {
+                          std::make_pair(kAutoV, kCheck), std::make_pair(kAllPages, kRadio)}) {
             // Small answers most of the time: they reach the page checks.
             command.answers[read] = (kind & 0x80) != 0 ? in.I32() : static_cast<int8_t>(in.Byte());
         }
@@ -337,6 +337,40 @@ Expected ModelFontChange(const Command& command, int16_t unit) {
     return out;
 }
 
+// The page range controls are enabled exactly when All pages answers 0,
+// the V controls exactly when Auto-adjust V answers 0.
+void ModelEnableStates(const Command& command, Expected& out) {
+    out.calls.push_back(GetCall(kAllPages, kRadio));
+    const int pages = Answer(command, kAllPages, kRadio) == 0 ? 1 : 0;
+    for (int32_t control : {kFirstPage, 122, 111, kLastPage, 123}) {
+        out.calls.push_back(fuzz::Format("HostEnableControl(%d,%d)", control, pages));
+    }
+    out.calls.push_back(GetCall(kAutoV, kCheck));
+    const int v = Answer(command, kAutoV, kCheck) == 0 ? 1 : 0;
+    for (int32_t control : {116, kV, 125})
+        out.calls.push_back(fuzz::Format("HostEnableControl(%d,%d)", control, v));
+}
+
+Expected ModelClick(const Command& command, int16_t unit) {
+    Expected out;
+    ModelEnableStates(command, out);
+    if (command.kind == Command::SelectedPages) {
+        out.calls.push_back(FocusCall(kFirstPage));
+        out.focus = kFirstPage;
+        out.selectsAll = kFirstPage;
+    } else if (command.kind == Command::AutoV) {
+        out.calls.push_back(GetCall(kAutoV, kCheck));
+        if (Answer(command, kAutoV, kCheck) != 0) {
+            const int64_t size = SizeOfSelection(command.listSelection);
+            out.calls.push_back(WriteCall(kV, unit, static_cast<double>(size * 52 / 10)));
+        } else {
+            out.calls.push_back(FocusCall(kV));
+            out.focus = kV;
+        }
+    }
+    return out;
+}
+
 Expected Model(State& state, const Command& command, int16_t unit) {
     switch (command.kind) {
         case Command::Ok: return ModelOk(state, command, unit);
@@ -349,6 +383,9 @@ Expected Model(State& state, const Command& command, int16_t unit) {
         }
         case Command::Notify: return ModelNotify(command, unit);
         case Command::FontChange: return ModelFontChange(command, unit);
+        case Command::AllPages:
+        case Command::SelectedPages:
+        case Command::AutoV: return ModelClick(command, unit);
     }
     return {};
 }
@@ -384,6 +421,9 @@ void Perform(HWND dialog, const Command& command) {
             break;
         }
         case Command::FontChange: sim::SendCommand(dialog, kFontList, LBN_SELCHANGE); break;
+        case Command::AllPages: sim::SendCommand(dialog, kAllPages); break;
+        case Command::SelectedPages: sim::SendCommand(dialog, kSelectedPages); break;
+        case Command::AutoV: sim::SendCommand(dialog, kAutoV); break;
     }
 }
 
