@@ -27,10 +27,17 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${STAVENOR_DIALOG
 file(READ ${STAVENOR_DIALOG_RC} STAVENOR_DIALOG_SCRIPT)
 configure_file(${CMAKE_SOURCE_DIR}/sim/dialog_script.cpp.in ${CMAKE_BINARY_DIR}/generated/dialog_script.cpp @ONLY)
 
+# The document store, the helper's answers and the field texts, shared with
+# the Wine test host.
+add_library(stavenor_model STATIC ${STAVENOR_MODEL_SOURCES})
+target_include_directories(stavenor_model PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
+target_compile_options(stavenor_model PRIVATE ${STAVENOR_WARNINGS})
+
 file(GLOB STAVENOR_SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sim/*.cpp)
 add_library(stavenor_sim STATIC ${STAVENOR_SIM_SOURCES} ${CMAKE_BINARY_DIR}/generated/dialog_script.cpp)
 target_include_directories(stavenor_sim PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(stavenor_sim PRIVATE ${STAVENOR_WARNINGS})
+target_link_libraries(stavenor_sim PUBLIC stavenor_model)
 
 # The fuzz build makes the fuzz harnesses and nothing else.
 if(STAVENOR_FUZZ)
@@ -44,6 +51,14 @@ add_executable(stavenor-scenario ${STAVENOR_SCENARIO_SOURCES})
 target_compile_options(stavenor-scenario PRIVATE ${STAVENOR_WARNINGS})
 target_link_libraries(stavenor-scenario PRIVATE stavenor_module stavenor_sim nlohmann_json::nlohmann_json)
 
+# Earlier ways of doing what the module does, kept as references that the
+# tests compare the module against.
+file(GLOB STAVENOR_ORACLE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/oracle/*.cpp)
+add_library(stavenor_oracle STATIC ${STAVENOR_ORACLE_SOURCES})
+target_include_directories(stavenor_oracle PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+target_compile_options(stavenor_oracle PRIVATE ${STAVENOR_WARNINGS})
+target_link_libraries(stavenor_oracle PUBLIC stavenor_module stavenor_sim)
+
 enable_testing()
 include(GoogleTest)
 find_package(GTest REQUIRED)
@@ -51,7 +66,8 @@ file(GLOB STAVENOR_UNIT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit
 if(STAVENOR_UNIT_SOURCES)
   add_executable(stavenor_unit_tests ${STAVENOR_UNIT_SOURCES})
   target_compile_options(stavenor_unit_tests PRIVATE ${STAVENOR_WARNINGS})
-  target_link_libraries(stavenor_unit_tests PRIVATE stavenor_module stavenor_sim GTest::gtest GTest::gtest_main)
+  target_link_libraries(stavenor_unit_tests PRIVATE stavenor_module stavenor_sim stavenor_oracle GTest::gtest
+                                                    GTest::gtest_main)
   # Each test runs in a process of its own, as a freshly loaded module.
   gtest_discover_tests(stavenor_unit_tests DISCOVERY_MODE PRE_TEST)
 endif()
@@ -72,6 +88,14 @@ endforeach()
 find_program(PYTHON3 python3 REQUIRED)
 add_test(NAME scenario.runner_checks
          COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/scenarios/runner_checks.py $<TARGET_FILE:stavenor-scenario>)
+
+# Benchmarks: built only in the optimised bench preset (./run bench).
+if(STAVENOR_BENCH)
+  file(GLOB STAVENOR_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/bench/*.cpp)
+  add_executable(stavenor-bench ${STAVENOR_BENCH_SOURCES})
+  target_compile_options(stavenor-bench PRIVATE ${STAVENOR_WARNINGS})
+  target_link_libraries(stavenor-bench PRIVATE stavenor_module stavenor_sim stavenor_oracle)
+endif()
 
 # Every row of docs/robustness.md names a test that exists.
 add_test(NAME docs.robustness

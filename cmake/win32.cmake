@@ -29,3 +29,4 @@ add_test(NAME dialog_resources
          COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/dll/check_dialog_resources.py
                  --windres ${CMAKE_RC_COMPILER} --script ${CMAKE_SOURCE_DIR}/src/dialogs/dialog_templates.rc
                  $<TARGET_FILE:stavenor2000>)
+include(${CMAKE_SOURCE_DIR}/cmake/wine_test_host.cmake)

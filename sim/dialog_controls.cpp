@@ -19,25 +19,7 @@ constexpr LRESULT kListError = -1;  // LB_ERR, CB_ERR
 constexpr int32_t kLargestEditLimit = 0x7FFFFFFE;
 
 Control::Kind KindOf(const ControlTemplate& control) {
-    const std::string name = Lower(control.className);
-    if (name == "static") return Control::Static;
-    if (name == "listbox") return Control::ListBox;
-    if (name == "combobox") return Control::ComboBox;
-    if (name == "edit") return Control::Edit;
-    if (name == "msctls_updown32") return Control::UpDown;
-    if (name != "button") return Control::Other;
-    switch (control.style & style::kButtonTypeMask) {
-        case 0x0:
-        case 0x1: return Control::PushButton;
-        case 0x2:
-        case 0x3:
-        case 0x5:
-        case 0x6: return Control::CheckBox;
-        case 0x4:
-        case 0x9: return Control::RadioButton;
-        case 0x7: return Control::GroupBox;
-        default: return Control::Other;
-    }
+    return model::ClassifyControl(control.className, control.style);
 }
 
 const char* KindName(Control::Kind kind) {

@@ -27,9 +27,8 @@ void MakeControls(DialogWindow& dialog, const DialogTemplate& dialogTemplate);
 Control* FindControl(HWND window);
 // Replaces an edit field's text as SetWindowText does: no text selected.
 void SetEditText(Control& control, const std::string& text);
-// An edit field's text as a signed integer: its whole text, blanks around it
-// aside, is an optional sign and decimal digits within the int32 range.
-bool ReadEditInteger(const std::string& text, int32_t* value);
+// An edit field's text as a signed integer, as the host reads it.
+using model::ReadEditInteger;
 // Sends WM_COMMAND from a control to its open dialog's procedure.
 int32_t NotifyCommand(const Control& control, int32_t notification);
 

@@ -14,7 +14,6 @@ using namespace sim::detail;
 
 namespace {
 
-constexpr int32_t kConfirmDialogId = 20129;
 // What the host passes as the procedure's ignored fifth value.
 constexpr int32_t kIgnoredValue = 0x5A5A5A5A;
 
@@ -98,8 +97,6 @@ HWND FirstTabStop(const DialogWindow& dialog) {
 
 namespace sim {
 
-int32_t ClosingCommand(int32_t templateId) { return templateId == kConfirmDialogId ? IDNO : IDCANCEL; }
-
 int32_t SendToDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     auto found = I().dialogProcs.find(dialog);
     if (found == I().dialogProcs.end()) {
@@ -117,19 +114,6 @@ namespace detail {
 
 int32_t NotifyCommand(const Control& control, int32_t notification) {
     return SendCommand(control.dialog, control.id, notification);
-}
-
-bool ReadEditInteger(const std::string& text, int32_t* value) {
-    const char* start = text.c_str();
-    while (*start == ' ' || *start == '\t') ++start;
-    const char* digits = start + ((*start == '-' || *start == '+') ? 1 : 0);
-    if (*digits < '0' || *digits > '9') return false;
-    char* end = nullptr;
-    const long long number = std::strtoll(start, &end, 10);
-    while (*end == ' ' || *end == '\t') ++end;
-    if (*end != '\0' || number < INT32_MIN || number > INT32_MAX) return false;
-    *value = static_cast<int32_t>(number);
-    return true;
 }
 
 }  // namespace detail

@@ -18,6 +18,11 @@ constexpr DWORD kBlockSize = 4;
 constexpr DWORD kProtectionMask = 0xFF;
 // The largest block the simulation makes.
 constexpr uint64_t kLargestBlock = 1u << 20;
+// A view covers whole pages, as Windows maps them: a program may write past
+// a small block's end within its last page without harm.
+constexpr size_t kPageSize = 4096;
+
+size_t WholePages(size_t size) { return (size + kPageSize - 1) / kPageSize * kPageSize; }
 
 int FindBlock(const std::string& name) {
     if (name.empty()) return 0;
@@ -39,7 +44,8 @@ int NewBlock(const std::string& name, DWORD protection, size_t size) {
     Internals::SharedBlock& block = I().blocks[number];
     block.name = name;
     block.protection = protection;
-    block.bytes.assign(size, 0);
+    block.size = size;
+    block.bytes.assign(WholePages(size), 0);
     return number;
 }
 
@@ -96,7 +102,7 @@ void HoldSharedBlock(const std::string& name, const Bytes& bytes) {
     int number = FindBlock(name);
     if (number == 0) {
         number = NewBlock(name, PAGE_READWRITE, bytes.size());
-        I().blocks[number].bytes = bytes;
+        std::copy(bytes.begin(), bytes.end(), I().blocks[number].bytes.begin());
     }
     ++I().blocks[number].heldElsewhere;
 }
@@ -111,7 +117,8 @@ void ReleaseSharedBlock(const std::string& name) {
 std::optional<Bytes> ReadSharedBlock(const std::string& name) {
     const int number = FindBlock(name);
     if (number == 0) return std::nullopt;
-    return I().blocks[number].bytes;
+    const Internals::SharedBlock& block = I().blocks[number];
+    return Bytes(block.bytes.begin(), block.bytes.begin() + static_cast<std::ptrdiff_t>(block.size));
 }
 
 std::vector<std::string> SharedBlockNames() {
@@ -183,8 +190,8 @@ LPVOID WINAPI MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWOR
         W().lastError = ERROR_ACCESS_DENIED;
         return nullptr;
     }
-    if (bytes > block.bytes.size()) {
-        Breach(Format("MapViewOfFile: %zu bytes asked of a block of %zu", bytes, block.bytes.size()));
+    if (bytes > block.size) {
+        Breach(Format("MapViewOfFile: %zu bytes asked of a block of %zu", bytes, block.size));
         W().lastError = ERROR_ACCESS_DENIED;
         return nullptr;
     }

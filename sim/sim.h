@@ -16,59 +16,27 @@
 #include <string>
 #include <vector>
 
+#include "model/closing.h"
+#include "model/control_view.h"
+#include "model/document.h"
+#include "model/field_text.h"
+#include "model/helper_answers.h"
+#include "model/ledger.h"
+#include "model/menu_item.h"
 #include "platform/helper_api.h"
 #include "platform/host_services.h"
 #include "platform/win32.h"
 
 namespace sim {
 
-using Bytes = std::vector<uint8_t>;
+using model::Bytes;
+using model::Key;
 
-struct Key {
-    int16_t number = 0;
-    int16_t sub = 0;
-    friend bool operator<(const Key& a, const Key& b) {
-        return a.number != b.number ? a.number < b.number : a.sub < b.sub;
-    }
-    friend bool operator==(const Key& a, const Key& b) { return a.number == b.number && a.sub == b.sub; }
-};
-
-// ---------------------------------------------------------------- score
-struct SystemModel {
-    int32_t spaceAbove = 0;
-    int32_t height = 0;
-    int32_t topLineDrop = 0;
-    int32_t lastLineRise = 0;
-    int16_t resizePercent = 100;
-    int16_t isResized = 0;
-    int16_t lastStaff = 1;
-    int16_t staffPercent = 100;  // what pFTX_GetStaffEnduction answers for lastStaff
-};
-
-struct PageModel {
-    std::vector<SystemModel> systems;
-};
-
-// ---------------------------------------------------------------- helper
-struct HelperModel {
-    bool present = true;                  // LoadLibraryA("Tamber2000.fxt") finds it
-    int32_t initByFinale = 1;             // pTAMBER_InitByFinale's answer
-    int32_t version = 2;                  // pTAMBER_Version's answer
-    int32_t handshake = 1;                // pTAMBER_HandShake's answer
-    int32_t hostVersion = 2000;           // pFTX_FinaleVersion's answer
-    std::set<std::string> missing;        // entry names left out of the library
-    std::set<int> failSystemRangeOnPage;  // pages whose range query fails
-    std::set<int> failLayoutInfo;         // systems whose layout query fails
-    std::vector<PageModel> pages;         // systems numbered from 1 across pages
-
-    // Observed.
-    int references = 0;                 // LoadLibraryA minus FreeLibrary
-    std::vector<std::string> lookedUp;  // GetProcAddress names, in order
-    std::vector<std::pair<int32_t, int32_t>> handshakeArgs;
-};
-
-// The 85 entry names the helper exports, in the binding's list order.
-extern const char* const kEntryNames[85];
+// ---------------------------------------------------------------- score and helper
+using model::HelperModel;
+using model::kEntryNames;
+using model::PageModel;
+using model::SystemModel;
 
 // ---------------------------------------------------------------- dialog templates
 // The module's dialog templates as its resource script declares them; the
@@ -105,8 +73,7 @@ struct SentMessage {
 
 // One control of an open (or closed) dialog, behaving as the Win32 control
 // of its class does for what the module uses.
-struct Control {
-    enum Kind { Static, PushButton, CheckBox, RadioButton, GroupBox, ListBox, ComboBox, Edit, UpDown, Other };
+struct Control : model::ControlClass {
     HWND window = nullptr;
     HWND dialog = nullptr;
     int32_t id = 0;
@@ -142,12 +109,7 @@ struct DialogWindow {
 };
 
 // What a user saw of one control when a dialog opened.
-struct ControlView {
-    std::optional<std::string> text;
-    std::optional<bool> checked;
-    bool enabled = true;
-    std::optional<int32_t> selection;
-};
+using model::ControlView;
 
 // ---------------------------------------------------------------- user interface
 struct UiEvent {
@@ -169,12 +131,9 @@ struct UiEvent {
     bool unscripted = false;  // the script did not foresee it
 };
 
-// The answer a user gives by closing a message box of this style: Cancel
-// where there is one, else No, else the only (OK) button.
-int ClosingAnswer(uint32_t style);
-// The command a user's closing sends to one of the module's dialogs:
-// Cancel (2) for the options dialog, No (7) for the confirmation.
-int32_t ClosingCommand(int32_t templateId);
+// How a user closes a message box or one of the module's dialogs.
+using model::ClosingAnswer;
+using model::ClosingCommand;
 
 // ---------------------------------------------------------------- registry
 struct RegValue {
@@ -194,14 +153,7 @@ struct RegistryKey {
 constexpr DWORD kHostProcessId = 0x0F10;
 constexpr DWORD kHostThreadId = 0x0A2C;
 
-// One item of a menu. An item that opens a submenu answers -1 (0xFFFFFFFF)
-// to GetMenuItemID, as Windows does, whatever its id.
-struct MenuItem {
-    std::optional<std::string> text;  // unset: an item without text (a separator, a picture)
-    uint32_t id = 0;
-    bool opensSubmenu = false;
-    std::vector<MenuItem> items;  // the submenu's items
-};
+using model::MenuItem;
 
 // An installed hook.
 struct HookModel {
@@ -221,26 +173,12 @@ struct DeliveredMessage {
 };
 
 // ---------------------------------------------------------------- world
-struct World {
-    // Document: records by tag, then key in (number, sub) order. Text blocks
-    // are keyed by number alone (sub is always 0 in the store and never
-    // written back).
-    std::map<uint32_t, std::map<Key, Bytes>> records;
-    std::map<uint32_t, int> creations;                // HostCreateRecord calls per tag
-    std::set<std::pair<uint32_t, int>> refuseCreate;  // (tag, nth creation, 1-based)
-    bool junkHighBits = true;                         // 16-bit answers carry garbage in bits 16..31
-
-    // Counts by service or entry name, and one ordered log of both, e.g.
-    // "HostCreateRecord(0x7478626c)", "pFTX_GetLayoutInfo(3)".
-    std::map<std::string, int> hostCalls;
-    std::map<std::string, int> helperCalls;
-    std::map<std::string, int> win32Calls;
-    std::vector<std::string> callLog;
-
-    // Every breach of a contract the host or helper relies on (a wrong
-    // version argument, a layout query without infoSize 102, a call of an
-    // entry that is never called, ...). Tests expect it empty.
-    std::vector<std::string> violations;
+// The host's document and the ledger of calls come from the model both
+// test hosts share: records, creations, refuseCreate, prePlacements, the
+// scan knobs and deletions (model::Document); hostCalls, helperCalls,
+// callLog, violations and junkHighBits (model::Ledger).
+struct World : model::Document, model::Ledger {
+    std::map<std::string, int> win32Calls;  // every Win32 function by its name
 
     HelperModel helper;
 
@@ -269,27 +207,6 @@ struct World {
     // Dialogs by window, open or closed, and their controls by window.
     std::map<HWND, DialogWindow> dialogs;
     std::map<HWND, Control> controls;
-
-    int prePlacements = 0;
-
-    // Document: how the host answers a scan of its records.
-    // Text blocks, by number, whose size query (HostLoadRecord with a null
-    // buffer) answers 0 with *size untouched.
-    std::set<int16_t> failTextBlockSize;
-    // Sizes the size query reports for these text blocks instead of the
-    // stored size; loading still copies min(*size, stored size) bytes.
-    std::map<int16_t, int32_t> reportedTextBlockSize;
-    // HostNextRecord reads key numbers as unsigned 16-bit, so 0x8000 and up
-    // come after 32767.
-    bool unsignedKeyNumbers = false;
-    // Record service calls that fail: (service, nth call of it, 1-based, as
-    // counted in hostCalls), e.g. {"HostNextRecord", 3}. Such a call answers
-    // 0 and does nothing: the key, size and buffer stay as the caller had
-    // them and no record is read, stored or removed.
-    std::set<std::pair<std::string, int>> failRecordCalls;
-    // Observed: the tag and key of every HostDeleteRecord, in call order,
-    // whether a record was there or not.
-    std::vector<std::pair<uint32_t, Key>> deletions;
 
     // Threads and processes: the thread that owns each window (a window
     // absent here has none, as for a destroyed one) and the process of each
@@ -367,10 +284,9 @@ UserOutcome SelectItem(HWND dialog, int32_t controlId, int32_t index);
 UserOutcome TypeText(HWND dialog, int32_t controlId, const std::string& text);
 UserOutcome SpinUpDown(HWND dialog, int32_t controlId, bool up);
 
-// How a measurement field shows EVPUs in a unit, and how its text reads:
-// false when the text is not a number.
-std::string MeasurementText(double evpus, int32_t unit);
-bool ReadMeasurementText(const std::string& text, int32_t unit, double* evpus);
+// How a measurement field shows EVPUs in a unit, and how its text reads.
+using model::MeasurementText;
+using model::ReadMeasurementText;
 
 // Registry set-up and read-back for the plug-in's key.
 void PutRegistryValue(const std::string& keyPath, const std::string& name, uint32_t type, const Bytes& data);

@@ -10,15 +10,17 @@
 // - typing replaces an edit field's text, keeping only what the field
 //   takes: digits alone under ES_NUMBER, and no more characters than its
 //   text limit; the caret ends after the text; then EN_CHANGE;
-// - a click on an up-down arrow first takes the buddy's number as the
-//   position (UDS_SETBUDDYINT, when the buddy holds a number in range), then
-//   sends UDN_DELTAPOS through WM_NOTIFY with the proposed change: +1 for the
+// - a click on an up-down arrow gives a buddy that is an edit field the
+//   focus, first takes the buddy's number as the position (UDS_SETBUDDYINT,
+//   when the buddy holds a number in range), then sends UDN_DELTAPOS through
+//   WM_NOTIFY with the proposed change: +1 for the
 //   up arrow when the range's upper end is above its lower end, -1 when it is
 //   below (as in the default range 100..0), the opposite for the down
 //   arrow. The notification's answer is taken as 0, as the dialog manager
 //   answers when the procedure sets no result, so the change goes ahead: the
 //   position moves within the range, and a UDS_SETBUDDYINT control writes it
-//   into its buddy. WM_VSCROLL with SB_THUMBPOSITION follows.
+//   into its buddy. WM_VSCROLL with SB_THUMBPOSITION follows, and an edit
+//   field buddy ends with all of its text selected.
 #include <algorithm>
 #include <string>
 
@@ -139,6 +141,10 @@ UserOutcome SpinUpDown(HWND dialog, int32_t controlId, bool up) {
 
     const bool setsBuddy = (control->style & style::kSetBuddyInt) != 0;
     Control* buddy = control->buddy == nullptr ? nullptr : detail::FindControl(control->buddy);
+    // The arrow's click takes the keyboard to an edit field buddy, as the
+    // up-down control does with SetFocus, and leaves all its text selected.
+    Control* editBuddy = buddy != nullptr && buddy->kind == Control::Edit && buddy->enabled ? buddy : nullptr;
+    if (editBuddy != nullptr) Focus(*editBuddy);
     int32_t shown = 0;
     if (setsBuddy && buddy != nullptr && buddy->kind == Control::Edit &&
         ReadEditInteger(buddy->text, &shown) && Clamp(shown, control->lower, control->upper) == shown) {
@@ -165,6 +171,10 @@ UserOutcome SpinUpDown(HWND dialog, int32_t controlId, bool up) {
     }
     SendToDialog(dialog, kVScroll, static_cast<WPARAM>(MAKELONG(kThumbPosition, control->position)),
                  reinterpret_cast<LPARAM>(control->window));
+    if (editBuddy != nullptr && FindDialog(dialog)->open) {
+        editBuddy->selectionStart = 0;
+        editBuddy->selectionEnd = static_cast<int32_t>(editBuddy->text.size());
+    }
     return outcome;
 }
 

@@ -12,32 +12,9 @@ using namespace sim::detail;
 
 namespace {
 
-constexpr UINT kButtonsMask = 0x0000000F;
-constexpr UINT kAbortRetryIgnore = 0x00000002;
-constexpr UINT kRetryCancel = 0x00000005;
-constexpr UINT kCancelTryContinue = 0x00000006;
-constexpr int kAbort = 3;
-
 std::string TextOf(LPCSTR text) { return text == nullptr ? std::string() : std::string(text); }
 
 }  // namespace
-
-namespace sim {
-
-int ClosingAnswer(uint32_t style) {
-    switch (style & kButtonsMask) {
-        case MB_OK: return IDOK;
-        case MB_YESNO: return IDNO;
-        case kAbortRetryIgnore: return kAbort;  // no Cancel and no No; closing is Abort
-        case MB_OKCANCEL:
-        case MB_YESNOCANCEL:
-        case kRetryCancel:
-        case kCancelTryContinue:
-        default: return IDCANCEL;
-    }
-}
-
-}  // namespace sim
 
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
     CountWin32("MessageBoxA");

@@ -1,9 +1,5 @@
 // The one World, its reset, the named windows, the shared helpers of every
 // service, and the set-up helpers for the document.
-#include <cstdarg>
-#include <cstdio>
-#include <cstring>
-
 #include "sim/world_internals.h"
 
 namespace sim {
@@ -43,49 +39,17 @@ HKEY NewKeyHandle() {
     return handle;
 }
 
-std::string Format(const char* format, ...) {
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
+void LogHost(const char* service, const std::string& arguments) { model::LogHost(W(), service, arguments); }
 
-void LogHost(const char* service, const std::string& arguments) {
-    ++W().hostCalls[service];
-    W().callLog.push_back(std::string(service) + "(" + arguments + ")");
-}
-
-void LogHelper(const char* entry, const std::string& arguments) {
-    ++W().helperCalls[entry];
-    W().callLog.push_back(std::string(entry) + "(" + arguments + ")");
-}
+void LogHelper(const char* entry, const std::string& arguments) { model::LogHelper(W(), entry, arguments); }
 
 void CountWin32(const char* function) { ++W().win32Calls[function]; }
 
-void Breach(const std::string& what) { W().violations.push_back(what); }
+void Breach(const std::string& what) { model::Breach(W(), what); }
 
-void CheckVersion(const char* service, int32_t version) {
-    if (version == HostInterfaceVersion) return;
-    Breach(Format("%s: version argument 0x%08x is not HostInterfaceVersion 0x%08x", service,
-                  static_cast<uint32_t>(version), static_cast<uint32_t>(HostInterfaceVersion)));
-}
+void CheckVersion(const char* service, int32_t version) { model::CheckVersion(W(), service, version); }
 
-int32_t Answer16(int32_t value) {
-    uint16_t low = static_cast<uint16_t>(static_cast<uint32_t>(value) & 0xFFFFu);
-    if (W().junkHighBits) return static_cast<int32_t>(0x5A5A0000u | low);
-    return static_cast<int16_t>(low);
-}
-
-int16_t Arg16(int32_t slot) {
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(slot) & 0xFFFFu));
-}
-
-Key StoredKey(uint32_t tag, Key key) {
-    if (tag == kTextBlockTag) key.sub = 0;
-    return key;
-}
+int32_t Answer16(int32_t value) { return model::Answer16(W(), value); }
 
 std::string Lower(const std::string& text) {
     std::string lower = text;
@@ -129,81 +93,25 @@ HINSTANCE ModuleInstance() { return reinterpret_cast<HINSTANCE>(kModuleInstance)
 
 // ---------------------------------------------------------------- document set-up
 
-namespace {
+void PutRecord(uint32_t tag, Key key, const Bytes& bytes) { model::PutRecord(W(), tag, key, bytes); }
 
-constexpr uint32_t kTextLayoutTag = 0x534F5458u;
-constexpr uint32_t kPageTextTag = 0x4F027054u;
-constexpr uint32_t kPageSpecTag = 0x534F5053u;
-constexpr uint32_t kUnitPrefsTag = 0x70666770u;
-constexpr uint32_t kPartModeTag = 0x6F743233u;
-
-constexpr size_t kPageSpecSize = 22;
-constexpr size_t kUnitPrefsSize = 61;
-constexpr size_t kUnitCodeOffset = 30;
-constexpr size_t kPartModeSize = 12;
-constexpr size_t kPartModeOffset = 8;
-constexpr int16_t kPartModeNumber = -2;
-constexpr size_t kTextLayoutSize = 48;
-constexpr size_t kPageTextSize = 24;
-
-void Put16(Bytes& bytes, size_t offset, int16_t value) {
-    std::memcpy(bytes.data() + offset, &value, sizeof value);
-}
-
-}  // namespace
-
-void PutRecord(uint32_t tag, Key key, const Bytes& bytes) { W().records[tag][StoredKey(tag, key)] = bytes; }
-
-std::optional<Bytes> GetRecord(uint32_t tag, Key key) {
-    auto byTag = W().records.find(tag);
-    if (byTag == W().records.end()) return std::nullopt;
-    auto found = byTag->second.find(StoredKey(tag, key));
-    if (found == byTag->second.end()) return std::nullopt;
-    return found->second;
-}
+std::optional<Bytes> GetRecord(uint32_t tag, Key key) { return model::GetRecord(W(), tag, key); }
 
 void SetScore(const std::vector<PageModel>& pages) {
-    W().records.erase(kPageSpecTag);
-    for (size_t page = 1; page <= pages.size(); ++page) {
-        PutRecord(kPageSpecTag, Key{static_cast<int16_t>(page), 0}, Bytes(kPageSpecSize, 0));
-    }
+    model::SetPageCount(W(), pages.size());
     W().helper.pages = pages;
 }
 
-void SetUnit(int16_t code) {
-    Bytes record(kUnitPrefsSize, 0);
-    Put16(record, kUnitCodeOffset, code);
-    PutRecord(kUnitPrefsTag, Key{0, 0}, record);
-}
+void SetUnit(int16_t code) { model::SetUnit(W(), code); }
 
-void SetPartMode(int16_t mode) {
-    Bytes record(kPartModeSize, 0);
-    Put16(record, kPartModeOffset, mode);
-    PutRecord(kPartModeTag, Key{kPartModeNumber, 0}, record);
-}
+void SetPartMode(int16_t mode) { model::SetPartMode(W(), mode); }
 
 void PutTextBlock(int16_t number, const std::string& latin1Text) {
-    Bytes record(latin1Text.begin(), latin1Text.end());
-    record.push_back(0);
-    PutRecord(kTextBlockTag, Key{number, 0}, record);
+    model::PutTextBlock(W(), number, latin1Text);
 }
 
-void PutTextLayout(Key key, int16_t textBlock) {
-    // As the module writes its own: the text block, 100 at 8, 0x1A08 at 14.
-    Bytes record(kTextLayoutSize, 0);
-    Put16(record, 0, textBlock);
-    Put16(record, 8, 100);
-    Put16(record, 14, 0x1A08);
-    PutRecord(kTextLayoutTag, key, record);
-}
+void PutTextLayout(Key key, int16_t textBlock) { model::PutTextLayout(W(), key, textBlock); }
 
-void PutPageText(Key key, int16_t textLayout) {
-    // The layout, no offsets, and the key's page as start and end page.
-    Bytes record(kPageTextSize, 0);
-    Put16(record, 0, textLayout);
-    Put16(record, 6, key.number);
-    Put16(record, 8, key.number);
-    PutRecord(kPageTextTag, key, record);
-}
+void PutPageText(Key key, int16_t textLayout) { model::PutPageText(W(), key, textLayout); }
 
 }  // namespace sim

@@ -41,10 +41,12 @@ struct Internals {
     std::vector<HookFrame> hookFrames;
     // Named blocks of shared memory by creation number. A block ends when no
     // handle, no view and no other process holds it any more. Its bytes are
-    // allocated once, at its exact size, and its views point into them.
+    // allocated once, in whole pages as a view maps them, and its views
+    // point into them; its size is what it was made with.
     struct SharedBlock {
         std::string name;  // empty: unnamed
         DWORD protection = 0;
+        size_t size = 0;
         std::vector<uint8_t> bytes;
         int handles = 0;        // the module's open handles
         int views = 0;          // the module's mapped views
@@ -81,10 +83,11 @@ void RunCallWndProcHooks(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 // The module closing its handle on a block.
 void CloseBlockHandle(int block);
 
-// printf-style formatting into a string.
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+using model::Arg16;
+using model::Format;
 
-// Counting and the ordered log of host services and helper entries.
+// Counting and the ordered log of host services and helper entries, in the
+// world's ledger.
 void LogHost(const char* service, const std::string& arguments);
 void LogHelper(const char* entry, const std::string& arguments);
 void CountWin32(const char* function);
@@ -97,16 +100,7 @@ void CheckVersion(const char* service, int32_t version);
 // 16 bits and, with World::junkHighBits, 0x5A5A above them.
 int32_t Answer16(int32_t value);
 
-// The low 16 bits of a 32-bit argument slot, read as a signed number, as
-// the callee of a 16-bit argument reads it.
-int16_t Arg16(int32_t slot);
-
 // Lower-cased copy (ASCII), for case-insensitive names.
 std::string Lower(const std::string& text);
-
-// Text blocks are keyed by number alone: their sub is 0 in the store and is
-// neither read from nor written back to a caller's key.
-constexpr uint32_t kTextBlockTag = 0x7478626Cu;
-Key StoredKey(uint32_t tag, Key key);
 
 }  // namespace sim::detail

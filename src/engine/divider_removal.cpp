@@ -2,8 +2,12 @@
 // follows each one's chain to its layouts and page texts, and deletes the
 // page text records on the range once every scan has ended.
 //
-// Nothing is indexed: each matching text block costs one scan of all
-// layouts, and each matching layout one scan of all page texts.
+// Each record type is scanned once: the text blocks, then the layouts, then
+// the page texts, each into a list that grows with the document. The page
+// texts to delete are then put in the order of a scan that follows each
+// matching block's chain (removal_order.h). Host calls grow with the number
+// of records: three per text block, one per layout and per page text, and
+// one per deletion.
 #include "engine/divider_removal.h"
 
 #include <algorithm>
@@ -12,42 +16,24 @@
 #include <cstring>
 
 #include "engine/divider_records.h"
+#include "engine/growing_list.h"
+#include "engine/removal_order.h"
 #include "platform/host_services.h"
 #include "platform/wrap.h"
 
 namespace {
-
-// The page text records to delete, in the order they were found.
-struct KeyList {
-    RecordKey* keys = nullptr;
-    int32_t count = 0;
-    int32_t capacity = 0;
-};
-
-// The count is an int32 and the list's size in bytes a size_t.
-constexpr size_t kMostKeys = std::min<size_t>(INT32_MAX, SIZE_MAX / sizeof(RecordKey));
 
 struct PageRange {
     int16_t fromPage;
     int16_t toPage;
 };
 
-// Appends a key, doubling the list when it is full. False when it is full
-// and cannot grow: the key is not stored and the list stays as it was.
-bool Append(KeyList* list, RecordKey key) {
-    if (list->count == list->capacity) {
-        const size_t capacity = static_cast<size_t>(list->capacity);
-        if (capacity >= kMostKeys) return false;
-        const size_t grown = capacity > kMostKeys / 2 ? kMostKeys : capacity * 2;
-        void* keys = std::realloc(list->keys, grown * sizeof(RecordKey));
-        if (keys == nullptr) return false;
-        list->keys = static_cast<RecordKey*>(keys);
-        list->capacity = static_cast<int32_t>(grown);
-    }
-    list->keys[list->count] = key;
-    ++list->count;
-    return true;
-}
+// A text block holding a divider text: its number and its place among the
+// matching blocks in the order the scan visited them.
+struct MatchingBlock {
+    int16_t number;
+    int32_t order;
+};
 
 // The host numbers pages unsigned; the range's bounds are signed.
 bool OnRange(int16_t keyPage, PageRange range) {
@@ -87,102 +73,91 @@ bool NextRecord(uint32_t tag, RecordKey* key, Record* record) {
     return Low16(HostNextRecord(tag, key, record, sizeof(Record), HostInterfaceVersion)) != 0;
 }
 
-// Collects the page text records on the range that put the layout on a
-// page, visiting every page text record from page 1 on. False when the list
-// is full.
-bool CollectPageTexts(int16_t layoutNumber, PageRange range, KeyList* collected) {
+// Lists the text blocks holding a divider text, visiting them from number 0
+// on. A block whose size cannot be had ends the scan as the last block does;
+// so does a list that cannot grow, and the blocks listed are still followed.
+void ScanTextBlocks(const char* plainText, const char* numberedText, GrowingList<MatchingBlock>* blocks) {
+    RecordKey key = {0, 0};
+    while (Low16(HostNextRecord(kTextBlockTag, &key, nullptr, 0, HostInterfaceVersion)) != 0) {
+        const int32_t size = ReportedSize(&key);
+        if (size < 0) return;
+        if (!HoldsDividerText(&key, size, plainText, numberedText)) continue;
+        if (!Append(blocks, MatchingBlock{key.number, blocks->count})) return;
+    }
+}
+
+// Lists the layouts of the matching blocks, visiting every layout from
+// {0, 0} on. Sorts the blocks by number to look them up. False when the
+// list could not grow: the scan stopped there.
+bool ScanLayouts(GrowingList<MatchingBlock>* blocks, GrowingList<DividerLayout>* layouts) {
+    MatchingBlock* blocksBegin = blocks->items;
+    MatchingBlock* blocksEnd = blocks->items + blocks->count;
+    std::sort(blocksBegin, blocksEnd, [](const MatchingBlock& a, const MatchingBlock& b) {
+        return a.number != b.number ? a.number < b.number : a.order < b.order;
+    });
+    RecordKey key = {0, 0};
+    TextLayoutRecord layout = {};
+    while (NextRecord(kTextLayoutTag, &key, &layout)) {
+        const int16_t blockNumber = layout.textBlock;
+        const MatchingBlock* block =
+            std::lower_bound(blocksBegin, blocksEnd, blockNumber,
+                             [](const MatchingBlock& a, int16_t number) { return a.number < number; });
+        if (block == blocksEnd || block->number != blockNumber) continue;
+        if (!Append(layouts, DividerLayout{block->order, layouts->count, key.number})) return false;
+    }
+    return true;
+}
+
+// Lists the page texts on the range, visiting every page text record from
+// page 1 on: the record at {1, 0} is loaded, then the scan steps on from
+// there. False when the list could not grow: the scan stopped there.
+bool ScanPageTexts(PageRange range, GrowingList<PageTextOnRange>* texts) {
     RecordKey key = {1, 0};
     int32_t size = sizeof(PageTextRecord);
     PageTextRecord text = {};
     bool inHand = Low16(HostLoadRecord(kPageTextTag, &key, &text, &size, HostInterfaceVersion)) != 0 ||
                   NextRecord(kPageTextTag, &key, &text);
     while (inHand) {
-        if (text.textLayout == layoutNumber && OnRange(key.number, range)) {
-            if (!Append(collected, key)) return false;
+        if (OnRange(key.number, range)) {
+            if (!Append(texts, PageTextOnRange{key, text.textLayout, false, texts->count})) return false;
         }
         inHand = NextRecord(kPageTextTag, &key, &text);
     }
     return true;
 }
 
-// Collects the page texts of every layout of the text block. False when the
-// list is full.
-bool CollectLayouts(int16_t blockNumber, PageRange range, KeyList* collected) {
-    RecordKey key = {0, 0};
-    TextLayoutRecord layout = {};
-    while (NextRecord(kTextLayoutTag, &key, &layout)) {
-        if (layout.textBlock != blockNumber) continue;
-        if (!CollectPageTexts(key.number, range, collected)) return false;
-    }
-    return true;
-}
-
-bool SameKey(const RecordKey& a, const RecordKey& b) { return a.number == b.number && a.sub == b.sub; }
-
-// One page text can be reached twice, through two layouts of one number
-// (subs 0 and 1, say) that both lay out a divider. It is deleted and counted
-// once, in the place where it was first found. Without room to sort, the
-// list stays as it is.
-void DropRepeatedKeys(KeyList* list) {
-    const int32_t count = list->count;
-    if (count < 2) return;
-    const size_t slots = static_cast<size_t>(count);
-    auto* order = static_cast<int32_t*>(std::malloc(slots * sizeof(int32_t)));
-    auto* repeated = static_cast<bool*>(std::calloc(slots, sizeof(bool)));
-    if (order != nullptr && repeated != nullptr) {
-        const RecordKey* keys = list->keys;
-        for (int32_t i = 0; i < count; ++i) order[i] = i;
-        std::sort(order, order + count, [keys](int32_t a, int32_t b) {
-            if (keys[a].number != keys[b].number) return keys[a].number < keys[b].number;
-            if (keys[a].sub != keys[b].sub) return keys[a].sub < keys[b].sub;
-            return a < b;
-        });
-        for (int32_t i = 1; i < count; ++i) {
-            if (SameKey(keys[order[i]], keys[order[i - 1]])) repeated[order[i]] = true;
-        }
-        int32_t kept = 0;
-        for (int32_t i = 0; i < count; ++i) {
-            if (!repeated[i]) list->keys[kept++] = list->keys[i];
-        }
-        list->count = kept;
-    }
-    std::free(order);
-    std::free(repeated);
-}
-
 }  // namespace
 
 int32_t RemoveDividers(int16_t fromPage, int16_t toPage, int16_t fontSize) {
-    KeyList collected;
-    collected.keys = static_cast<RecordKey*>(std::malloc(kRemovalCapacity * sizeof(RecordKey)));
-    if (collected.keys == nullptr) return 0;
-    collected.capacity = kRemovalCapacity;
+    GrowingList<RecordKey> collected;
+    if (!Reserve(&collected, static_cast<size_t>(kRemovalCapacity))) return 0;
 
     char plainText[kDividerTextSize] = {};
     char numberedText[kDividerTextSize] = {};
     FormatDividerText(plainDividerTemplate, fontSize, plainText);
     FormatDividerText(numberedDividerTemplate, fontSize, numberedText);
 
-    // A block whose size cannot be had ends the scan as the last block does.
-    // A list that is full and cannot grow ends it too: what it holds is
-    // deleted and counted.
-    const PageRange range = {fromPage, toPage};
-    RecordKey blockKey = {0, 0};
-    bool collecting = true;
-    while (collecting &&
-           Low16(HostNextRecord(kTextBlockTag, &blockKey, nullptr, 0, HostInterfaceVersion)) != 0) {
-        const int32_t size = ReportedSize(&blockKey);
-        if (size < 0) break;
-        if (!HoldsDividerText(&blockKey, size, plainText, numberedText)) continue;
-        collecting = CollectLayouts(blockKey.number, range, &collected);
+    // Without a matching block the layouts are not scanned, and without a
+    // layout of one the page texts are not.
+    GrowingList<MatchingBlock> blocks;
+    RemovalFindings findings;
+    ScanTextBlocks(plainText, numberedText, &blocks);
+    if (blocks.count > 0) findings.layoutsComplete = ScanLayouts(&blocks, &findings.layouts);
+    if (findings.layouts.count > 0) {
+        findings.pageTextsComplete = ScanPageTexts(PageRange{fromPage, toPage}, &findings.pageTexts);
     }
+    // A list that could not grow leaves out what it cannot place for sure:
+    // nothing is deleted that was not collected in full.
+    CollectInDeletionOrder(&findings, &collected);
+    Release(&blocks);
+    Release(&findings.layouts);
+    Release(&findings.pageTexts);
 
-    DropRepeatedKeys(&collected);
     // The last key found is deleted first; a failed deletion counts all the same.
     for (int32_t i = collected.count - 1; i >= 0; --i) {
-        HostDeleteRecord(kPageTextTag, &collected.keys[i], HostInterfaceVersion);
+        HostDeleteRecord(kPageTextTag, &collected.items[i], HostInterfaceVersion);
     }
     const int32_t count = collected.count;
-    std::free(collected.keys);
+    Release(&collected);
     return count;
 }

@@ -12,8 +12,15 @@
 
 namespace {
 
-// A bounded copy that fills the rest of the 64-byte field with zeros.
-void CopyField(char (&field)[64], const char* text) { std::strncpy(field, text, sizeof field); }
+// A bounded copy that fills the rest of the 64-byte field with zeros, as
+// strncpy with the field's size does. Written out because GCC, optimising,
+// warns of a strncpy bound equal to the destination's size.
+void CopyField(char (&field)[64], const char* text) {
+    size_t length = 0;
+    while (length < sizeof field && text[length] != '\0') ++length;
+    std::memcpy(field, text, length);
+    std::memset(field + length, 0, sizeof field - length);
+}
 
 }  // namespace
 

@@ -7,15 +7,17 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/divider_records.h"
 #include "engine/placement.h"
-#include "failing_malloc.h"
+#include "failing_allocation.h"
 #include "helperlib/helper_binding.h"
 #include "platform/host_services.h"
 #include "settings/divider_settings.h"
@@ -152,12 +154,12 @@ TEST_F(RemovalTest, PlacedDividerIsRemovedOnceAndItsTextAndLayoutStay) {
                                     kNextBlock,
                                     kLoadBlock,
                                     kLoadBlock,     // block 1: size, then text
+                                    kNextBlock,     // no more blocks
                                     kNextLayout,    // layout 1 lays out block 1
+                                    kNextLayout,    // no more layouts
                                     kLoadPageText,  // nothing at (1, 0)
                                     kNextPageText,  // (3, 0)
                                     kNextPageText,  // no more page texts
-                                    kNextLayout,    // no more layouts
-                                    kNextBlock,     // no more blocks
                                     kDeletePageText,
                                 }));
     EXPECT_TRUE(sim::W().ui.empty()) << "removal shows no message";
@@ -278,7 +280,9 @@ TEST_F(RemovalTest, OtherSizesAndPagesOutsideTheRangeStay) {
     // Blocks 5, 8 and 11 are the size-14 dividers of pages 2, 3 and 4.
     ExpectOnlyDeleted(before, {{4, 1}, {3, 1}, {2, 1}});
     EXPECT_EQ(CallsOf(kNextBlock).size(), 19u) << "every block is visited";
-    EXPECT_EQ(CallsOf(kNextLayout).size(), 6u * 19u) << "each size-14 block scans every layout";
+    EXPECT_EQ(CallsOf(kNextLayout).size(), 19u) << "one scan of the layouts for all six size-14 blocks";
+    EXPECT_EQ(CallsOf(kLoadPageText).size(), 1u) << "one scan of the page texts";
+    EXPECT_EQ(CallsOf(kNextPageText).size(), 18u) << "(1, 0) is loaded; 17 more and the end";
 }
 
 TEST_F(RemovalTest, DeletedInTheReverseOfTheOrderOfCollection) {
@@ -314,8 +318,46 @@ TEST_F(RemovalTest, EveryLayoutOfAMatchingBlockIsFollowed) {
     EXPECT_EQ(RemoveDividers(1, 5, 14), 2);
 
     ExpectOnlyDeleted(before, {{3, 0}, {2, 0}});
-    EXPECT_EQ(CallsOf(kLoadPageText).size(), 2u) << "one page text scan per layout of block 1";
-    EXPECT_EQ(CallsOf(kNextPageText).size(), 8u) << "each visits all three page texts";
+    EXPECT_EQ(CallsOf(kLoadPageText).size(), 1u) << "one page text scan for both layouts of block 1";
+    EXPECT_EQ(CallsOf(kNextPageText).size(), 4u) << "it visits all three page texts";
+}
+
+TEST_F(RemovalTest, HostCallsGrowWithTheRecords) {
+    // Pages of nine size-14 dividers and one other text each: every text
+    // block costs its visit, its size and its text; every layout and page
+    // text one visit; each scan one call at its end, and each divider its
+    // deletion, however many dividers match.
+    struct Row {
+        const char* name;
+        int16_t pages;
+    };
+    const Row rows[] = {{"1 page", 1}, {"10 pages", 10}, {"100 pages", 100}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        sim::Reset();
+        int16_t number = 1;
+        for (int16_t page = 1; page <= row.pages; ++page) {
+            for (int16_t sub = 0; sub < 10; ++sub) {
+                PutDivider(number, sub < 9 ? kPlain14 : "^font(Times)^size(10)Page", number, {{page, sub}});
+                ++number;
+            }
+        }
+        const int records = 30 * row.pages;  // text blocks, layouts and page texts alike
+        const int dividers = 9 * row.pages;
+
+        EXPECT_EQ(RemoveDividers(1, row.pages, 14), dividers);
+
+        const std::map<std::string, int>& calls = sim::W().hostCalls;
+        const int blocks = records / 3;
+        EXPECT_EQ(Count(calls, "HostNextRecord"), (blocks + 1) + (blocks + 1) + blocks)
+            << "text blocks, layouts and page texts, (1, 0) loaded";
+        EXPECT_EQ(Count(calls, "HostLoadRecord"), 2 * blocks + 1)
+            << "size and text of each block, then (1, 0)";
+        EXPECT_EQ(Count(calls, "HostDeleteRecord"), dividers);
+        EXPECT_EQ(NamesCalled(calls),
+                  (std::vector<std::string>{"HostDeleteRecord", "HostLoadRecord", "HostNextRecord"}));
+        ExpectNoViolations();
+    }
 }
 
 TEST_F(RemovalTest, PageTextReachedTwiceIsDeletedAndCountedOnce) {
@@ -583,11 +625,11 @@ TEST_F(RemovalTest, MoreMatchesThanTheFirstCapacityAreAllDeletedAndCounted) {
 // Without room for the list of keys to delete, removal scans nothing and
 // deletes nothing.
 TEST_F(RemovalTest, ListThatCannotBeAllocatedScansAndDeletesNothing) {
-    if (!MallocFailuresAvailable()) GTEST_SKIP() << "AddressSanitizer's allocator cannot be made to fail";
+    if (!AllocationFailuresAvailable()) GTEST_SKIP() << "AddressSanitizer's allocator cannot be made to fail";
     PutDivider(1, kPlain14, 1, {{2, 0}});
     const Snapshot before = Records();
 
-    FailNextMalloc(static_cast<size_t>(kRemovalCapacity) * sizeof(RecordKey));
+    FailNextAllocation(static_cast<size_t>(kRemovalCapacity) * sizeof(RecordKey));
     const int32_t removed = RemoveDividers(1, 5, 14);
 
     EXPECT_EQ(removed, 0);
@@ -595,53 +637,60 @@ TEST_F(RemovalTest, ListThatCannotBeAllocatedScansAndDeletesNothing) {
     ExpectOnlyDeleted(before, {});
 }
 
-// A host that fails one call of its record services. Removal never deletes
-// more for it: a failed scan step ends that scan, a size or text it cannot
-// load holds no divider or ends the block scan, and a failed deletion is
-// counted all the same, its record staying in the document.
-TEST_F(RemovalTest, HostFailingARecordCallNeverWidensWhatIsDeleted) {
-    // The calls of a removal that fails nothing, numbered per service:
-    //   HostNextRecord 1 (block 1), HostLoadRecord 1 and 2 (its size and text),
-    //   HostNextRecord 2 (layout 1), HostLoadRecord 3 (page text (1,0): none),
-    //   HostNextRecord 3 to 6 ((2,0), (3,0), (4,0), end), 7 and 8 (layout 2, end),
-    //   HostNextRecord 9 (block 2), HostLoadRecord 4 and 5, HostNextRecord 10
-    //   and 11 (layouts 1 and 2), HostLoadRecord 6, HostNextRecord 12 to 15,
-    //   16 (no layout), 17 (no block); then HostDeleteRecord 1 to 3.
-    struct Row {
-        const char* name;
-        const char* service;
-        int nth;
-        int32_t removed;
-        std::vector<sim::Key> deleted;  // in call order
-        std::vector<sim::Key> left;     // page texts in the document afterwards
+// A host that fails one call of its record services, each call of each
+// service in turn. Removal never deletes a page text it would not delete
+// from a host that fails nothing, nor one twice; it counts what it asked
+// to delete, a failed deletion included, whose record then stays.
+TEST_F(RemovalTest, HostFailingAnyRecordCallNeverWidensWhatIsDeleted) {
+    auto arrange = [] {
+        PutDivider(1, kPlain14, 1, {{2, 0}, {3, 0}, {9, 0}});  // (9, 0) lies outside the range
+        PutDivider(2, kPlain12, 2, {{4, 1}});                  // another size
+        PutDivider(3, kNumbered14, 3, {{4, 0}});
     };
-    const Row rows[] = {
-        {"nothing fails", "", 0, 3, {{4, 0}, {3, 0}, {2, 0}}, {}},
-        {"the first block scan step", "HostNextRecord", 1, 0, {}, {{2, 0}, {3, 0}, {4, 0}}},
-        {"block 1's size", "HostLoadRecord", 1, 0, {}, {{2, 0}, {3, 0}, {4, 0}}},
-        {"block 1's text: no divider", "HostLoadRecord", 2, 1, {{4, 0}}, {{2, 0}, {3, 0}}},
-        {"block 1's first layout step", "HostNextRecord", 2, 1, {{4, 0}}, {{2, 0}, {3, 0}}},
-        {"the step from (2,0) to (3,0)", "HostNextRecord", 4, 2, {{4, 0}, {2, 0}}, {{3, 0}}},
-        {"the step to block 2", "HostNextRecord", 9, 2, {{3, 0}, {2, 0}}, {{4, 0}}},
-        {"block 2's size", "HostLoadRecord", 4, 2, {{3, 0}, {2, 0}}, {{4, 0}}},
-        {"the first deletion", "HostDeleteRecord", 1, 3, {{4, 0}, {3, 0}, {2, 0}}, {{4, 0}}},
-        {"the last deletion", "HostDeleteRecord", 3, 3, {{4, 0}, {3, 0}, {2, 0}}, {{2, 0}}},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        sim::Reset();
-        PutDivider(1, kPlain14, 1, {{2, 0}, {3, 0}});
-        PutDivider(2, kPlain14, 2, {{4, 0}});
-        if (row.nth != 0) sim::W().failRecordCalls = {{row.service, row.nth}};
+    arrange();
+    ASSERT_EQ(RemoveDividers(1, 5, 14), 3);
+    const std::vector<sim::Key> everything = {{4, 0}, {3, 0}, {2, 0}};
+    ASSERT_EQ(Deleted(), KeysText(everything));
+    const std::map<std::string, int> callsOfAWholeRun = sim::W().hostCalls;
 
-        EXPECT_EQ(RemoveDividers(1, 5, 14), row.removed);
+    for (const char* service : {"HostNextRecord", "HostLoadRecord", "HostDeleteRecord"}) {
+        const int calls = Count(callsOfAWholeRun, service);
+        ASSERT_GT(calls, 0) << service;
+        for (int nth = 1; nth <= calls; ++nth) {
+            SCOPED_TRACE(std::string(service) + " call " + std::to_string(nth) + " fails");
+            sim::Reset();
+            arrange();
+            const Snapshot before = Records();
+            sim::W().failRecordCalls = {{service, nth}};
 
-        EXPECT_EQ(Deleted(), KeysText(row.deleted));
-        std::vector<sim::Key> left;
-        for (const auto& [key, bytes] : sim::W().records[tags::PageText]) left.push_back(key);
-        EXPECT_EQ(KeysText(left), KeysText(row.left));
-        EXPECT_EQ(sim::W().records[tags::TextBlock].size(), 2u);
-        EXPECT_EQ(sim::W().records[tags::TextLayout].size(), 2u);
-        ExpectNoViolations();
+            const int32_t removed = RemoveDividers(1, 5, 14);
+
+            std::vector<sim::Key> asked;
+            for (const auto& [tag, key] : sim::W().deletions) {
+                EXPECT_EQ(tag, tags::PageText);
+                EXPECT_NE(std::find(everything.begin(), everything.end(), key), everything.end())
+                    << "deleted " << KeyText(key);
+                EXPECT_EQ(std::find(asked.begin(), asked.end(), key), asked.end())
+                    << "twice " << KeyText(key);
+                asked.push_back(key);
+            }
+            EXPECT_EQ(removed, static_cast<int32_t>(asked.size()));
+            Snapshot expected = before;
+            for (size_t i = 0; i < asked.size(); ++i) {
+                const bool failed =
+                    std::string(service) == "HostDeleteRecord" && static_cast<int>(i) + 1 == nth;
+                if (!failed) expected[tags::PageText].erase(asked[i]);
+            }
+            for (uint32_t tag : {tags::TextBlock, tags::TextLayout, tags::PageText}) {
+                EXPECT_TRUE(sim::W().records[tag] == expected[tag]) << "tag " << tag;
+            }
+            if (std::string(service) == "HostDeleteRecord") {
+                EXPECT_EQ(KeysText(asked), KeysText(everything))
+                    << "a failed deletion is counted all the same";
+                EXPECT_EQ(sim::W().records[tags::PageText].count(everything[static_cast<size_t>(nth - 1)]),
+                          1u);
+            }
+            ExpectNoViolations();
+        }
     }
 }

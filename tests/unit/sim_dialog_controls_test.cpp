@@ -255,6 +255,8 @@ TEST_F(SimDialogControlsTest, EditIntegerWritesDecimalTextAndSelectAllSelectsIt)
 // -1; a range set with UDM_SETRANGE (upper end in the low word, lower end
 // in the high word) that rises makes it +1. Only UDS_SETBUDDYINT controls
 // take their position from the buddy and write it back, within the range.
+// The click takes the focus to a buddy that is an edit field and leaves all
+// of its text selected; a combo box buddy does not take it.
 TEST_F(SimDialogControlsTest, UpDownDeltaFollowsTheRangeAndOnlySetBuddyIntWritesTheBuddy) {
     struct Row {
         const char* name;
@@ -265,6 +267,8 @@ TEST_F(SimDialogControlsTest, UpDownDeltaFollowsTheRangeAndOnlySetBuddyIntWrites
         int32_t position, delta;
         const char* after;
     };
+    // Where the focus is when the arrow is clicked.
+    static constexpr int32_t kFocusBefore = kFontList;
     const LPARAM oneToFive = (1 << 16) | 5;
     const LPARAM fiveToOne = (5 << 16) | 1;
     const Row rows[] = {
@@ -287,9 +291,16 @@ TEST_F(SimDialogControlsTest, UpDownDeltaFollowsTheRangeAndOnlySetBuddyIntWrites
         InDialog([&row](HWND dialog) {
             if (row.range != 0) SendMessageA(GetDlgItem(dialog, row.upDown), UDM_SETRANGE, 0, row.range);
             if (row.before != nullptr) sim::TypeText(dialog, row.buddy, row.before);
+            sim::FindDialog(dialog)->focus = kFocusBefore;
             notices.clear();
 
             EXPECT_EQ(sim::SpinUpDown(dialog, row.upDown, row.up).action, sim::UserAction::Performed);
+
+            const bool editBuddy = ControlOf(dialog, row.buddy).kind == sim::Control::Edit;
+            EXPECT_EQ(sim::FindDialog(dialog)->focus, editBuddy ? row.buddy : kFocusBefore);
+            if (editBuddy) {
+                EXPECT_TRUE(ControlOf(dialog, row.buddy).AllTextSelected());
+            }
 
             const Notice delta{WM_NOTIFY, row.upDown, static_cast<int32_t>(UDN_DELTAPOS), row.position,
                                row.delta};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "scenario.h"
+#include "sim/sim.h"
 
 namespace scenario {
 

@@ -13,7 +13,7 @@ int DigitValue(char c) {
 
 }  // namespace
 
-std::string HexFromBytes(const sim::Bytes& bytes) {
+std::string HexFromBytes(const model::Bytes& bytes) {
     static const char digits[] = "0123456789abcdef";
     std::string hex;
     hex.reserve(bytes.size() * 2);
@@ -24,9 +24,9 @@ std::string HexFromBytes(const sim::Bytes& bytes) {
     return hex;
 }
 
-std::optional<sim::Bytes> BytesFromHex(const std::string& hex) {
+std::optional<model::Bytes> BytesFromHex(const std::string& hex) {
     if (hex.size() % 2 != 0) return std::nullopt;
-    sim::Bytes bytes;
+    model::Bytes bytes;
     bytes.reserve(hex.size() / 2);
     for (size_t i = 0; i < hex.size(); i += 2) {
         const int high = DigitValue(hex[i]);

@@ -4,14 +4,14 @@
 #include <optional>
 #include <string>
 
-#include "sim/sim.h"
+#include "model/records.h"
 
 namespace scenario {
 
-std::string HexFromBytes(const sim::Bytes& bytes);
+std::string HexFromBytes(const model::Bytes& bytes);
 
 // The bytes of a hex string (digits in either case), or nothing when it has
 // an odd length or a character that is not a hex digit.
-std::optional<sim::Bytes> BytesFromHex(const std::string& hex);
+std::optional<model::Bytes> BytesFromHex(const std::string& hex);
 
 }  // namespace scenario

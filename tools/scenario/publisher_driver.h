@@ -8,15 +8,11 @@
 #include <optional>
 #include <string>
 
+#include "run_record.h"
 #include "scenario.h"
+#include "sim/sim.h"
 
 namespace scenario {
-
-// The block as another process that knows its name reads it.
-struct PublishedBlock {
-    std::string name;
-    std::optional<int32_t> menuId;  // the int32 at offset 0; unset for a block under 4 bytes
-};
 
 // After sim::Reset(): the host window's menu bar, the blocks held elsewhere
 // and what the system refuses.

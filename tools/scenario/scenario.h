@@ -11,19 +11,26 @@
 #include <string>
 #include <vector>
 
-#include "sim/sim.h"
+#include "model/helper_answers.h"
+#include "model/menu_item.h"
+#include "model/records.h"
+#include "platform/win32.h"
 
 namespace scenario {
+
+// The plug-in's registry key under HKEY_CURRENT_USER, which a scenario's
+// registry describes and a result shows.
+constexpr char kPluginKey[] = "Software\\KelmoorPlugins\\Stavenor";
 
 // A stored registry value under the plug-in's key.
 struct RegistryValue {
     std::string name;  // Latin-1
     uint32_t type = REG_BINARY;
-    sim::Bytes data;
+    model::Bytes data;
 };
 
 struct ScoreSetup {
-    std::vector<sim::PageModel> pages;
+    std::vector<model::PageModel> pages;
     std::optional<int16_t> unit;         // UnitPrefsRecord code; unset: no record
     std::optional<int16_t> partMode;     // PartModeRecord value; unset: no record
     std::optional<int32_t> hostVersion;  // pFTX_FinaleVersion's answer
@@ -113,15 +120,15 @@ struct Invocation {
 // A named shared-memory block that another process created before the run
 // and holds open throughout it.
 struct ExistingBlock {
-    std::string name;  // Latin-1
-    sim::Bytes bytes;  // at least one
+    std::string name;    // Latin-1
+    model::Bytes bytes;  // at least one
 };
 
 // What the menu command publisher meets: the host window's menu bar, the
 // messages and document windows the host sends on its UI thread after
 // initialisation, blocks held elsewhere, and what the system refuses.
 struct PublisherSetup {
-    std::optional<std::vector<sim::MenuItem>> menuBar;  // unset: no menu bar
+    std::optional<std::vector<model::MenuItem>> menuBar;  // unset: no menu bar
     int documentWindows = 0;
     int messagesBefore = 0;
     std::vector<ExistingBlock> existingBlocks;

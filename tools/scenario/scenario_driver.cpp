@@ -7,7 +7,9 @@
 #include "dialog_actions.h"
 #include "engine/divider_records.h"
 #include "platform/wrap.h"
+#include "publisher_driver.h"
 #include "settings/divider_settings.h"
+#include "shell/entry_points.h"
 
 namespace scenario {
 
@@ -91,12 +93,21 @@ void SetUpWorld(const Scenario& scenario) {
     SetUpPublisher(scenario.publisher);
 }
 
-// Hands the invocation's steps, in order, to the dialogs and message boxes
-// as they appear. Whatever the steps do not foresee is closed as a user
-// would and marked unscripted.
+// What the run showed beyond the world: the actions performed in each
+// dialog a step foresaw, where the focus was left, and a first action that
+// fitted no user of its control.
+struct RunNotes {
+    std::map<HWND, const std::vector<DialogAction>*> dialogActions;
+    std::map<HWND, FocusLeft> focusLeft;
+    std::optional<ActionProblem> actionProblem;
+};
+
+// Hands the invocation's steps to the dialogs and message boxes as they
+// appear. Whatever the steps do not foresee is closed as a user would and
+// marked unscripted.
 class StepScript {
   public:
-    StepScript(const std::vector<UiStep>& steps, RunOutcome& run) : steps_(steps), run_(run) {}
+    StepScript(const std::vector<UiStep>& steps, RunNotes& notes) : notes_(notes) { cursor_.steps = &steps; }
 
     void Install() {
         sim::World& world = sim::W();
@@ -109,37 +120,30 @@ class StepScript {
         sim::W().driveDialog = nullptr;
     }
 
-    size_t Unused() const { return steps_.size() - next_; }
+    size_t Unused() const { return UnusedSteps(cursor_); }
 
   private:
-    const UiStep* Next(UiStep::Kind kind) const {
-        if (next_ >= steps_.size() || steps_[next_].kind != kind) return nullptr;
-        return &steps_[next_];
-    }
-
     int AnswerMessageBox(sim::UiEvent& box) {
-        const UiStep* step = Next(UiStep::MessageBox);
-        if (!step) {
+        const std::optional<int> answer = TakeMessageBoxStep(cursor_);
+        if (!answer) {
             box.unscripted = true;
             return sim::ClosingAnswer(box.style);
         }
-        ++next_;
-        return step->answer;
+        return *answer;
     }
 
     void DriveDialog(sim::UiEvent& dialog) {
-        const UiStep* step = Next(UiStep::Dialog);
-        if (!step || step->dialog != dialog.templateId) {
+        const UiStep* step = TakeDialogStep(cursor_, dialog.templateId);
+        if (step == nullptr) {
             dialog.unscripted = true;
             return;
         }
-        ++next_;
-        run_.dialogActions[dialog.window] = &step->actions;
+        notes_.dialogActions[dialog.window] = &step->actions;
         std::optional<ActionProblem> problem = PerformDialogActions(step->actions, dialog);
-        if (problem && !run_.actionProblem) run_.actionProblem = problem;
+        if (problem && !notes_.actionProblem) notes_.actionProblem = problem;
         const sim::DialogWindow* window = sim::FindDialog(dialog.window);
         if (window != nullptr && window->open) {
-            RunOutcome::FocusLeft& focus = run_.focusLeft[dialog.window];
+            FocusLeft& focus = notes_.focusLeft[dialog.window];
             focus.control = window->focus;
             const sim::Control* control = sim::FindControl(dialog.window, window->focus);
             focus.allTextSelected =
@@ -147,49 +151,102 @@ class StepScript {
         }
     }
 
-    const std::vector<UiStep>& steps_;
-    RunOutcome& run_;
-    size_t next_ = 0;
+    StepCursor cursor_;
+    RunNotes& notes_;
 };
 
-InvocationOutcome Invoke(const Invocation& invocation, RunOutcome& run) {
+UiRecord RecordUiEvent(const sim::UiEvent& event, const RunNotes& notes) {
+    UiRecord record;
+    record.unscripted = event.unscripted;
+    if (event.kind == sim::UiEvent::MessageBox) {
+        record.kind = UiRecord::MessageBox;
+        record.owner = sim::WindowName(event.owner);
+        record.text = event.text;
+        record.caption = event.caption;
+        record.style = event.style;
+        return record;
+    }
+    record.kind = UiRecord::Dialog;
+    record.templateId = event.templateId;
+    record.parent = sim::WindowName(event.parent);
+    record.opened = event.opened;
+    const auto actions = notes.dialogActions.find(event.window);
+    if (actions != notes.dialogActions.end()) record.actions = *actions->second;
+    record.refused = event.refused;
+    const auto focus = notes.focusLeft.find(event.window);
+    if (focus != notes.focusLeft.end()) record.focus = focus->second;
+    record.leftOpen = event.leftOpen;
+    return record;
+}
+
+InvocationRecord Invoke(const Invocation& invocation, RunNotes& notes) {
     sim::World& world = sim::W();
     world.ctrlDown = invocation.ctrl;
     world.shiftDown = invocation.shift;
-    StepScript script(invocation.ui, run);
+    StepScript script(invocation.ui, notes);
     script.Install();
-    InvocationOutcome outcome;
-    outcome.name = invocation.name;
-    outcome.uiBegin = world.ui.size();
-    outcome.result = Low16(FinaleExtensionInvoke(world.ownerWindow, 0, 0, 0));
-    outcome.uiEnd = world.ui.size();
-    outcome.unusedSteps = script.Unused();
+    InvocationRecord record;
+    record.name = invocation.name;
+    const size_t uiBegin = world.ui.size();
+    record.result = Low16(FinaleExtensionInvoke(world.ownerWindow, 0, 0, 0));
+    for (size_t i = uiBegin; i < world.ui.size(); ++i) record.ui.push_back(RecordUiEvent(world.ui[i], notes));
+    record.unusedSteps = script.Unused();
     StepScript::Uninstall();
-    return outcome;
+    return record;
+}
+
+// A fixed-size text field up to its first zero byte, or all of it.
+std::string FieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+
+std::optional<std::vector<RegistryValue>> RegistryAfter() {
+    const sim::RegistryKey* key = sim::FindRegistryKey(kSettingsKey);
+    if (key == nullptr) return std::nullopt;
+    std::vector<RegistryValue> values;
+    for (const auto& [folded, value] : key->values) values.push_back({value.name, value.type, value.data});
+    return values;
 }
 
 }  // namespace
 
-RunOutcome RunScenario(const Scenario& scenario) {
+RunRecord RunScenario(const Scenario& scenario) {
     SetUpWorld(scenario);
     sim::World& world = sim::W();
-    RunOutcome outcome;
+    RunRecord run;
+    RunNotes notes;
 
     DllMain(sim::ModuleInstance(), DLL_PROCESS_ATTACH, nullptr);
-    if (scenario.versionValue) outcome.versionResult = FinaleExtensionVersion(*scenario.versionValue);
-    outcome.initResult = Low16(FinaleExtensionInit(world.hostWindow, 0));
-    std::memset(&outcome.command, 0, sizeof outcome.command);
-    outcome.enumerateResult = Low16(FinaleExtensionEnumerate(0, 0, &outcome.command));
+    if (scenario.versionValue) run.versionResult = FinaleExtensionVersion(*scenario.versionValue);
+    run.initResult = Low16(FinaleExtensionInit(world.hostWindow, 0));
+    ExtensionCommandInfo command{};
+    run.enumerateResult = Low16(FinaleExtensionEnumerate(0, 0, &command));
+    run.menuText = FieldText(command.menuText, sizeof command.menuText);
+    run.description = FieldText(command.description, sizeof command.description);
+    run.title = FieldText(command.title, sizeof command.title);
     SendHostMessages(scenario.publisher);
+    const size_t uiBefore = world.ui.size();
     for (const Invocation& invocation : scenario.invocations) {
-        outcome.invocations.push_back(Invoke(invocation, outcome));
+        run.invocations.push_back(Invoke(invocation, notes));
     }
-    outcome.published = ReadPublishedBlock(scenario.versionValue);
-    if (scenario.terminate) outcome.terminateResult = FinaleExtensionTerminate(0);
+    const size_t uiAfter = world.ui.size();
+    run.published = ReadPublishedBlock(scenario.versionValue);
+    if (scenario.terminate) run.terminateResult = FinaleExtensionTerminate(0);
     if (scenario.terminate)
-        outcome.publishedAfterTerminate = ReadPublishedBlock(scenario.versionValue).has_value();
+        run.publishedAfterTerminate = ReadPublishedBlock(scenario.versionValue).has_value();
     DllMain(sim::ModuleInstance(), DLL_PROCESS_DETACH, nullptr);
-    return outcome;
+
+    // Dialogs and message boxes shown outside every invocation (at load,
+    // initialisation or termination); the module is not expected to show any.
+    for (size_t i = 0; i < world.ui.size(); ++i) {
+        if (i < uiBefore || i >= uiAfter)
+            run.uiOutsideInvocations.push_back(RecordUiEvent(world.ui[i], notes));
+    }
+    run.records = world.records;
+    run.registry = RegistryAfter();
+    run.hostCalls = world.hostCalls;
+    run.helperCalls = world.helperCalls;
+    run.violations = world.violations;
+    run.actionProblem = notes.actionProblem;
+    return run;
 }
 
 }  // namespace scenario

@@ -116,7 +116,7 @@ std::string Latin1(const json& value, const std::string& path) {
     return *text;
 }
 
-sim::Bytes Hex(const json& value, const std::string& path) {
+model::Bytes Hex(const json& value, const std::string& path) {
     const std::string& hex = String(value, path);
     if (hex.size() % 2 != 0) throw ScenarioError(path, "hex string of odd length (two digits a byte)");
     auto bytes = BytesFromHex(hex);
@@ -159,11 +159,11 @@ std::vector<RegistryValue> ParseRegistry(const json& value, const std::string& p
 
 // -------------------------------------------------------------- score
 
-sim::SystemModel ParseSystem(const json& value, const std::string& path) {
+model::SystemModel ParseSystem(const json& value, const std::string& path) {
     ExpectObject(value, path,
                  {"spaceAbove", "height", "topLineDrop", "lastLineRise", "resizePercent", "isResized",
                   "lastStaff", "staffPercent"});
-    sim::SystemModel system;
+    model::SystemModel system;
     system.spaceAbove = Int32(Required(value, "spaceAbove", path), Child(path, "spaceAbove"));
     system.height = Int32(Required(value, "height", path), Child(path, "height"));
     system.topLineDrop = Int32(Required(value, "topLineDrop", path), Child(path, "topLineDrop"));
@@ -192,7 +192,7 @@ ScoreSetup ParseScore(const json& value, const std::string& path) {
             const std::string pagePath = Item(pagesPath, p);
             const json& page = (*pages)[p];
             ExpectObject(page, pagePath, {"systems"});
-            sim::PageModel model;
+            model::PageModel model;
             if (const json* systems = Optional(page, "systems")) {
                 const std::string systemsPath = Child(pagePath, "systems");
                 Array(*systems, systemsPath);
@@ -246,7 +246,7 @@ RecordSetup ParseRecord(const json& value, const std::string& path) {
 }
 
 // The tag and key a record is stored under, to catch two records given one place.
-std::pair<uint32_t, sim::Key> StoreKey(const RecordSetup& record) {
+std::pair<uint32_t, model::Key> StoreKey(const RecordSetup& record) {
     switch (record.kind) {
         case RecordSetup::TextBlock: return {kTextBlockTag, {record.textBlock.number, 0}};
         case RecordSetup::TextLayout:
@@ -259,7 +259,7 @@ std::pair<uint32_t, sim::Key> StoreKey(const RecordSetup& record) {
 std::vector<RecordSetup> ParseRecords(const json& value, const std::string& path) {
     Array(value, path);
     std::vector<RecordSetup> records;
-    std::map<std::pair<uint32_t, sim::Key>, size_t> seen;
+    std::map<std::pair<uint32_t, model::Key>, size_t> seen;
     for (size_t i = 0; i < value.size(); ++i) {
         RecordSetup record = ParseRecord(value[i], Item(path, i));
         const auto [it, fresh] = seen.emplace(StoreKey(record), i);
@@ -295,7 +295,7 @@ HelperSetup ParseHelper(const json& value, const std::string& path) {
         Array(*v, missingPath);
         for (size_t i = 0; i < v->size(); ++i) {
             const std::string& name = String((*v)[i], Item(missingPath, i));
-            const bool known = std::any_of(std::begin(sim::kEntryNames), std::end(sim::kEntryNames),
+            const bool known = std::any_of(std::begin(model::kEntryNames), std::end(model::kEntryNames),
                                            [&](const char* entry) { return name == entry; });
             if (!known)
                 throw ScenarioError(Item(missingPath, i),
@@ -436,14 +436,14 @@ Invocation ParseInvocation(const json& value, const std::string& path) {
 constexpr int64_t kMostDocumentWindows = 100;
 constexpr int64_t kMostMessagesBefore = 1000;
 
-std::vector<sim::MenuItem> ParseMenuItems(const json& value, const std::string& path) {
+std::vector<model::MenuItem> ParseMenuItems(const json& value, const std::string& path) {
     Array(value, path);
-    std::vector<sim::MenuItem> items;
+    std::vector<model::MenuItem> items;
     for (size_t i = 0; i < value.size(); ++i) {
         const std::string itemPath = Item(path, i);
         const json& item = value[i];
         ExpectObject(item, itemPath, {"text", "id", "items"});
-        sim::MenuItem parsed;
+        model::MenuItem parsed;
         if (const json* v = Optional(item, "text")) parsed.text = Latin1(*v, Child(itemPath, "text"));
         if (const json* v = Optional(item, "id"))
             parsed.id = static_cast<uint32_t>(Int32(*v, Child(itemPath, "id")));

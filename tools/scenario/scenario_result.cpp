@@ -5,7 +5,6 @@
 #include "engine/divider_records.h"
 #include "hex.h"
 #include "latin1.h"
-#include "settings/divider_settings.h"
 
 namespace scenario {
 
@@ -13,13 +12,8 @@ namespace {
 
 using nlohmann::ordered_json;
 
-// A fixed-size text field up to its first zero byte, or all of it.
-std::string FieldText(const char* field, size_t size) {
-    return Utf8FromLatin1(std::string(field, strnlen(field, size)));
-}
-
 // The int16 at an offset of a record, null when the record is too short.
-ordered_json Int16At(const sim::Bytes& bytes, size_t offset) {
+ordered_json Int16At(const model::Bytes& bytes, size_t offset) {
     if (bytes.size() < offset + 2) return nullptr;
     const auto bits = static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
     return static_cast<int16_t>(bits);
@@ -43,7 +37,7 @@ ordered_json ActionJson(const DialogAction& action) {
 }
 
 // The dialog's controls as the user saw them when it opened, by id.
-ordered_json OpenedJson(const std::map<int32_t, sim::ControlView>& opened) {
+ordered_json OpenedJson(const std::map<int32_t, model::ControlView>& opened) {
     ordered_json controls = ordered_json::object();
     for (const auto& [id, view] : opened) {
         ordered_json control = ordered_json::object();
@@ -56,29 +50,26 @@ ordered_json OpenedJson(const std::map<int32_t, sim::ControlView>& opened) {
     return controls;
 }
 
-ordered_json UiEventJson(const sim::UiEvent& event, const RunOutcome& outcome) {
+ordered_json UiRecordJson(const UiRecord& event) {
     ordered_json item = ordered_json::object();
-    if (event.kind == sim::UiEvent::Dialog) {
+    if (event.kind == UiRecord::Dialog) {
         item["dialog"] = event.templateId;
-        item["parent"] = sim::WindowName(event.parent);
+        item["parent"] = event.parent;
         if (!event.opened.empty()) item["opened"] = OpenedJson(event.opened);
-        const auto performed = outcome.dialogActions.find(event.window);
-        if (performed != outcome.dialogActions.end() && !performed->second->empty()) {
+        if (!event.actions.empty()) {
             ordered_json actions = ordered_json::array();
-            const std::vector<DialogAction>& list = *performed->second;
-            for (size_t i = 0; i < list.size(); ++i) {
+            for (size_t i = 0; i < event.actions.size(); ++i) {
                 ordered_json action = ordered_json::object();
-                action["action"] = ActionJson(list[i]);
+                action["action"] = ActionJson(event.actions[i]);
                 if (i < event.refused.size() && event.refused[i]) action["refused"] = true;
                 actions.push_back(action);
             }
             item["actions"] = actions;
         }
-        const auto focus = outcome.focusLeft.find(event.window);
-        if (focus != outcome.focusLeft.end()) {
+        if (event.focus) {
             ordered_json left = ordered_json::object();
-            left["control"] = focus->second.control;
-            left["allTextSelected"] = focus->second.allTextSelected;
+            left["control"] = event.focus->control;
+            left["allTextSelected"] = event.focus->allTextSelected;
             item["focus"] = left;
         }
     } else {
@@ -86,7 +77,7 @@ ordered_json UiEventJson(const sim::UiEvent& event, const RunOutcome& outcome) {
         box["text"] = Utf8FromLatin1(event.text);
         box["caption"] = Utf8FromLatin1(event.caption);
         box["style"] = event.style;
-        box["owner"] = sim::WindowName(event.owner);
+        box["owner"] = event.owner;
         item["messageBox"] = box;
     }
     if (event.unscripted) item["unscripted"] = true;
@@ -94,59 +85,42 @@ ordered_json UiEventJson(const sim::UiEvent& event, const RunOutcome& outcome) {
     return item;
 }
 
-ordered_json UiJson(size_t begin, size_t end, const RunOutcome& outcome) {
+ordered_json UiJson(const std::vector<UiRecord>& events) {
     ordered_json list = ordered_json::array();
-    const auto& ui = sim::W().ui;
-    for (size_t i = begin; i < end && i < ui.size(); ++i) list.push_back(UiEventJson(ui[i], outcome));
+    for (const UiRecord& event : events) list.push_back(UiRecordJson(event));
     return list;
 }
 
-ordered_json CommandJson(const ExtensionCommandInfo& info) {
+ordered_json CommandJson(const RunRecord& run) {
     ordered_json command = ordered_json::object();
-    command["menuText"] = FieldText(info.menuText, sizeof info.menuText);
-    command["description"] = FieldText(info.description, sizeof info.description);
-    command["title"] = FieldText(info.title, sizeof info.title);
+    command["menuText"] = Utf8FromLatin1(run.menuText);
+    command["description"] = Utf8FromLatin1(run.description);
+    command["title"] = Utf8FromLatin1(run.title);
     return command;
 }
 
-ordered_json InvocationsJson(const RunOutcome& outcome) {
+ordered_json InvocationsJson(const RunRecord& run) {
     ordered_json list = ordered_json::array();
-    for (const InvocationOutcome& invocation : outcome.invocations) {
+    for (const InvocationRecord& invocation : run.invocations) {
         ordered_json item = ordered_json::object();
         if (!invocation.name.empty()) item["name"] = Utf8FromLatin1(invocation.name);
         item["result"] = invocation.result;
-        item["ui"] = UiJson(invocation.uiBegin, invocation.uiEnd, outcome);
+        item["ui"] = UiJson(invocation.ui);
         if (invocation.unusedSteps > 0) item["unusedSteps"] = invocation.unusedSteps;
         list.push_back(item);
     }
     return list;
 }
 
-// Dialogs and message boxes shown outside every invocation (at load,
-// initialisation or termination); the module is not expected to show any.
-ordered_json UiOutsideInvocations(const RunOutcome& outcome) {
-    ordered_json list = ordered_json::array();
-    const auto& ui = sim::W().ui;
-    for (size_t i = 0; i < ui.size(); ++i) {
-        bool inside = false;
-        for (const InvocationOutcome& invocation : outcome.invocations) {
-            inside = inside || (i >= invocation.uiBegin && i < invocation.uiEnd);
-        }
-        if (!inside) list.push_back(UiEventJson(ui[i], outcome));
-    }
-    return list;
+const std::map<model::Key, model::Bytes>& RecordsOf(const RunRecord& run, uint32_t tag) {
+    static const std::map<model::Key, model::Bytes> none;
+    const auto it = run.records.find(tag);
+    return it == run.records.end() ? none : it->second;
 }
 
-const std::map<sim::Key, sim::Bytes>& RecordsOf(uint32_t tag) {
-    static const std::map<sim::Key, sim::Bytes> none;
-    const auto& records = sim::W().records;
-    const auto it = records.find(tag);
-    return it == records.end() ? none : it->second;
-}
-
-ordered_json RecordsJson() {
+ordered_json RecordsJson(const RunRecord& run) {
     ordered_json textBlocks = ordered_json::array();
-    for (const auto& [key, bytes] : RecordsOf(kTextBlockTag)) {
+    for (const auto& [key, bytes] : RecordsOf(run, kTextBlockTag)) {
         ordered_json item = ordered_json::object();
         item["number"] = key.number;
         const std::string raw(bytes.begin(), bytes.end());
@@ -155,7 +129,7 @@ ordered_json RecordsJson() {
         textBlocks.push_back(item);
     }
     ordered_json textLayouts = ordered_json::array();
-    for (const auto& [key, bytes] : RecordsOf(kTextLayoutTag)) {
+    for (const auto& [key, bytes] : RecordsOf(run, kTextLayoutTag)) {
         ordered_json item = ordered_json::object();
         item["number"] = key.number;
         item["sub"] = key.sub;
@@ -164,7 +138,7 @@ ordered_json RecordsJson() {
         textLayouts.push_back(item);
     }
     ordered_json pageTexts = ordered_json::array();
-    for (const auto& [key, bytes] : RecordsOf(kPageTextTag)) {
+    for (const auto& [key, bytes] : RecordsOf(run, kPageTextTag)) {
         ordered_json item = ordered_json::object();
         item["page"] = key.number;
         item["sub"] = key.sub;
@@ -185,11 +159,10 @@ ordered_json RecordsJson() {
 }
 
 // A REG_BINARY value as its hex string, any other type with its type.
-ordered_json RegistryJson() {
-    const sim::RegistryKey* key = sim::FindRegistryKey(kSettingsKey);
-    if (!key) return nullptr;
+ordered_json RegistryJson(const RunRecord& run) {
+    if (!run.registry) return nullptr;
     ordered_json values = ordered_json::object();
-    for (const auto& [folded, value] : key->values) {
+    for (const RegistryValue& value : *run.registry) {
         const std::string name = Utf8FromLatin1(value.name);
         if (value.type == REG_BINARY) {
             values[name] = HexFromBytes(value.data);
@@ -211,11 +184,11 @@ ordered_json CountsJson(const std::map<std::string, int>& counts) {
 
 // ---------------------------------------------------------------- menu command publisher
 
-ordered_json PublishedJson(const RunOutcome& outcome) {
-    if (!outcome.published) return nullptr;
+ordered_json PublishedJson(const RunRecord& run) {
+    if (!run.published) return nullptr;
     ordered_json published = ordered_json::object();
-    published["name"] = Utf8FromLatin1(outcome.published->name);
-    published["menuId"] = OptionalNumber(outcome.published->menuId);
+    published["name"] = Utf8FromLatin1(run.published->name);
+    published["menuId"] = OptionalNumber(run.published->menuId);
     return published;
 }
 
@@ -226,26 +199,24 @@ ordered_json OptionalBoolean(const std::optional<bool>& value) {
 
 }  // namespace
 
-ordered_json BuildResult(const RunOutcome& outcome) {
-    const sim::World& world = sim::W();
+ordered_json BuildResult(const RunRecord& run) {
     ordered_json result = ordered_json::object();
-    result["versionResult"] = OptionalNumber(outcome.versionResult);
-    result["initResult"] = outcome.initResult;
-    result["enumerateResult"] = outcome.enumerateResult;
-    result["command"] = CommandJson(outcome.command);
-    result["invocations"] = InvocationsJson(outcome);
-    ordered_json outside = UiOutsideInvocations(outcome);
-    if (!outside.empty()) result["uiOutsideInvocations"] = outside;
-    result["records"] = RecordsJson();
-    result["registry"] = RegistryJson();
-    result["terminateResult"] = OptionalNumber(outcome.terminateResult);
-    result["published"] = PublishedJson(outcome);
-    result["publishedAfterTerminate"] = OptionalBoolean(outcome.publishedAfterTerminate);
-    result["hostCalls"] = CountsJson(world.hostCalls);
-    result["helperCalls"] = CountsJson(world.helperCalls);
-    if (!world.violations.empty()) {
+    result["versionResult"] = OptionalNumber(run.versionResult);
+    result["initResult"] = run.initResult;
+    result["enumerateResult"] = run.enumerateResult;
+    result["command"] = CommandJson(run);
+    result["invocations"] = InvocationsJson(run);
+    if (!run.uiOutsideInvocations.empty()) result["uiOutsideInvocations"] = UiJson(run.uiOutsideInvocations);
+    result["records"] = RecordsJson(run);
+    result["registry"] = RegistryJson(run);
+    result["terminateResult"] = OptionalNumber(run.terminateResult);
+    result["published"] = PublishedJson(run);
+    result["publishedAfterTerminate"] = OptionalBoolean(run.publishedAfterTerminate);
+    result["hostCalls"] = CountsJson(run.hostCalls);
+    result["helperCalls"] = CountsJson(run.helperCalls);
+    if (!run.violations.empty()) {
         ordered_json violations = ordered_json::array();
-        for (const std::string& violation : world.violations) violations.push_back(Utf8FromLatin1(violation));
+        for (const std::string& violation : run.violations) violations.push_back(Utf8FromLatin1(violation));
         result["violations"] = violations;
     }
     return result;

@@ -1,16 +1,16 @@
 // The result of a run as JSON: what the entry points answered, what the user
 // saw, the document's divider records, the plug-in's registry key and the
 // counts of host and helper calls. Free of addresses and handles: windows
-// appear by the names the simulation gives them.
+// appear by name, so both runners print the same result for the same run.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
-#include "scenario_driver.h"
+#include "run_record.h"
 
 namespace scenario {
 
-// Keys in a fixed order; reads sim::W() as the run left it.
-nlohmann::ordered_json BuildResult(const RunOutcome& outcome);
+// Keys in a fixed order.
+nlohmann::ordered_json BuildResult(const RunRecord& run);
 
 }  // namespace scenario

@@ -11,6 +11,7 @@
 #include "hex.h"
 #include "latin1.h"
 #include "settings/divider_settings.h"
+#include "sim/sim.h"
 
 namespace scenario {
 
@@ -213,7 +214,7 @@ void SummarizeDividers(const Scenario& scenario, const ordered_json& result, std
     }
 }
 
-std::string DescribeValue(const std::string& name, const sim::Bytes& data) {
+std::string DescribeValue(const std::string& name, const model::Bytes& data) {
     std::ostringstream out;
     if (name == "ShowWarning" && data.size() == 2) {
         out << static_cast<int16_t>(data[0] | (data[1] << 8));
@@ -253,7 +254,7 @@ void SummarizeRegistry(const Scenario& scenario, const ordered_json& result, std
     for (const auto& [name, value] : registry.items()) {
         const std::string hex =
             value.is_string() ? value.get<std::string>() : value["hex"].get<std::string>();
-        const auto bytes = BytesFromHex(hex).value_or(sim::Bytes{});
+        const auto bytes = BytesFromHex(hex).value_or(model::Bytes{});
         out << "  " << name << " = " << DescribeValue(name, bytes);
         const auto it = before.find(name);
         if (!value.is_string()) out << " (type " << value["type"].get<int64_t>() << ")";

@@ -1,21 +1,10 @@
-// How the simulated host shows a length in a measurement field and reads it
-// back. Lengths are EVPUs inside the host; a field shows them in the
-// document's unit:
-//
-//   1 EVPUs, 2 inches (288 EVPUs), 3 centimetres (288 / 2.54 EVPUs),
-//   4 points (4 EVPUs), 5 picas (48 EVPUs), 6 spaces (24 EVPUs);
-//   any other code shows EVPUs as unit 1 does.
-//
-// A field shows at most four decimals, without trailing zeros. It reads as a
-// number when its whole text, blanks around it aside, is one number as the C
-// library reads it ("12", "-3.5", "1e3", and also "nan" and "inf"); any other
-// text, the empty text included, is not a number.
+#include "model/field_text.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
-#include "sim/world_internals.h"
+namespace model {
 
 namespace {
 
@@ -33,8 +22,6 @@ double EvpusPerUnit(int32_t unit) {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
-
-namespace sim {
 
 std::string MeasurementText(double evpus, int32_t unit) {
     const double value = evpus / EvpusPerUnit(unit);
@@ -62,4 +49,17 @@ bool ReadMeasurementText(const std::string& text, int32_t unit, double* evpus) {
     return true;
 }
 
-}  // namespace sim
+bool ReadEditInteger(const std::string& text, int32_t* value) {
+    const char* start = text.c_str();
+    while (IsBlank(*start)) ++start;
+    const char* digits = start + ((*start == '-' || *start == '+') ? 1 : 0);
+    if (*digits < '0' || *digits > '9') return false;
+    char* end = nullptr;
+    const long long number = std::strtoll(start, &end, 10);
+    while (IsBlank(*end)) ++end;
+    if (*end != '\0' || number < INT32_MIN || number > INT32_MAX) return false;
+    *value = static_cast<int32_t>(number);
+    return true;
+}
+
+}  // namespace model

@@ -1,0 +1,113 @@
+# The test host FINALE.EXE, the test helper Tamber2000.fxt (built with each
+# calling convention) and the other process of a run, for running the real
+# plug-in under Wine. They build the shared model and the scenario files'
+# reader and result writer, as the native runner does.
+
+# nlohmann-json is header-only; the cross compiler gets a copy of its headers
+# rather than the build machine's whole include folder.
+find_path(STAVENOR_JSON_INCLUDE nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+file(COPY ${STAVENOR_JSON_INCLUDE}/nlohmann DESTINATION ${CMAKE_BINARY_DIR}/third_party)
+
+set(STAVENOR_WINE_DIR ${CMAKE_BINARY_DIR}/wine)
+set(STAVENOR_SCENARIO_SHARED
+    ${CMAKE_SOURCE_DIR}/tools/scenario/hex.cpp
+    ${CMAKE_SOURCE_DIR}/tools/scenario/latin1.cpp
+    ${CMAKE_SOURCE_DIR}/tools/scenario/result_compare.cpp
+    ${CMAKE_SOURCE_DIR}/tools/scenario/run_record.cpp
+    ${CMAKE_SOURCE_DIR}/tools/scenario/scenario_files.cpp
+    ${CMAKE_SOURCE_DIR}/tools/scenario/scenario_input.cpp
+    ${CMAKE_SOURCE_DIR}/tools/scenario/scenario_result.cpp)
+set(STAVENOR_TEST_INCLUDES ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tools/scenario
+                           ${CMAKE_BINARY_DIR}/third_party)
+# The same printf and strtod as the native build's C library.
+set(STAVENOR_TEST_DEFINES __USE_MINGW_ANSI_STDIO=1 WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+set(STAVENOR_TEST_LINK -static -static-libgcc -static-libstdc++)
+
+# The host: a console program named FINALE.EXE that exports the host's
+# services by the ordinals the plug-in imports.
+file(GLOB STAVENOR_WINE_HOST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/wine/host/*.cpp)
+add_executable(finale_test_host ${STAVENOR_WINE_HOST_SOURCES} ${STAVENOR_MODEL_SOURCES} ${STAVENOR_SCENARIO_SHARED})
+set_target_properties(finale_test_host PROPERTIES OUTPUT_NAME FINALE SUFFIX .EXE RUNTIME_OUTPUT_DIRECTORY
+                                                                                 ${STAVENOR_WINE_DIR})
+target_include_directories(finale_test_host PRIVATE ${STAVENOR_TEST_INCLUDES})
+target_compile_definitions(finale_test_host PRIVATE ${STAVENOR_TEST_DEFINES})
+target_compile_options(finale_test_host PRIVATE ${STAVENOR_WARNINGS})
+# The plug-in's import library is made from the same definitions; a program
+# names itself with NAME where a library says LIBRARY.
+set(STAVENOR_HOST_DEF ${CMAKE_BINARY_DIR}/generated/FINALE-host.def)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/FINALE.def)
+file(READ ${CMAKE_SOURCE_DIR}/src/platform/FINALE.def STAVENOR_IMPORT_DEF)
+string(REPLACE "LIBRARY FINALE.EXE" "NAME FINALE.EXE" STAVENOR_HOST_DEF_TEXT "${STAVENOR_IMPORT_DEF}")
+file(WRITE ${STAVENOR_HOST_DEF} "${STAVENOR_HOST_DEF_TEXT}")
+target_link_options(finale_test_host PRIVATE ${STAVENOR_TEST_LINK} -Wl,--subsystem,console ${STAVENOR_HOST_DEF})
+set_property(TARGET finale_test_host APPEND PROPERTY LINK_DEPENDS ${STAVENOR_HOST_DEF})
+target_link_libraries(finale_test_host PRIVATE comctl32 user32 gdi32 advapi32)
+
+# The other process of a run.
+add_executable(stavenor_peer ${CMAKE_SOURCE_DIR}/wine/peer/stavenor_peer.cpp
+                             ${CMAKE_SOURCE_DIR}/tools/scenario/hex.cpp)
+set_target_properties(stavenor_peer PROPERTIES OUTPUT_NAME stavenor-peer RUNTIME_OUTPUT_DIRECTORY
+                                                                          ${STAVENOR_WINE_DIR})
+target_include_directories(stavenor_peer PRIVATE ${STAVENOR_TEST_INCLUDES})
+target_compile_definitions(stavenor_peer PRIVATE ${STAVENOR_TEST_DEFINES})
+target_compile_options(stavenor_peer PRIVATE ${STAVENOR_WARNINGS})
+target_link_options(stavenor_peer PRIVATE ${STAVENOR_TEST_LINK} -Wl,--subsystem,console)
+target_link_libraries(stavenor_peer PRIVATE ntdll user32 advapi32)
+
+# The test helper, once with each calling convention. Its export table is
+# written from the model's list of entry names.
+foreach(convention cdecl stdcall)
+  set(def ${CMAKE_BINARY_DIR}/generated/tamber-${convention}.def)
+  set(flag "")
+  if(convention STREQUAL "stdcall")
+    set(flag --stdcall)
+  endif()
+  add_custom_command(
+    OUTPUT ${def}
+    COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/wine/helper/make_exports.py ${flag}
+            ${CMAKE_SOURCE_DIR}/model/helper_answers.cpp ${def}
+    DEPENDS ${CMAKE_SOURCE_DIR}/wine/helper/make_exports.py ${CMAKE_SOURCE_DIR}/model/helper_answers.cpp
+    COMMENT "Export table of the ${convention} test helper")
+  add_library(tamber_${convention} SHARED ${CMAKE_SOURCE_DIR}/wine/helper/tamber_test_helper.cpp
+                                          ${STAVENOR_MODEL_SOURCES} ${def})
+  set_target_properties(tamber_${convention} PROPERTIES PREFIX "" OUTPUT_NAME tamber-${convention} SUFFIX ".fxt"
+                                                        RUNTIME_OUTPUT_DIRECTORY ${STAVENOR_WINE_DIR})
+  target_include_directories(tamber_${convention} PRIVATE ${STAVENOR_TEST_INCLUDES})
+  target_compile_definitions(tamber_${convention} PRIVATE ${STAVENOR_TEST_DEFINES})
+  if(convention STREQUAL "stdcall")
+    target_compile_definitions(tamber_${convention} PRIVATE TAMBER_STDCALL)
+  endif()
+  target_compile_options(tamber_${convention} PRIVATE ${STAVENOR_WARNINGS})
+  target_link_options(tamber_${convention} PRIVATE ${STAVENOR_TEST_LINK})
+endforeach()
+
+# The plug-in beside the host, as the host's default.
+add_custom_command(
+  TARGET stavenor2000 POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${STAVENOR_WINE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:stavenor2000> ${STAVENOR_WINE_DIR}/stavenor2000.fxt)
+
+# Under Wine: the plug-in loads with only the host and the helper beside it,
+# and every scenario gives the same result on both runners, with the helper
+# of either calling convention. The runs share the prefix's registry and
+# named objects, so they run one at a time.
+set(STAVENOR_NATIVE_RUNNER ${CMAKE_SOURCE_DIR}/build/native/stavenor-scenario)
+add_test(NAME wine.load_check
+         COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/wine/load_check.py --host $<TARGET_FILE:finale_test_host>
+                 --module $<TARGET_FILE:stavenor2000> --helper $<TARGET_FILE:tamber_cdecl>)
+set_tests_properties(wine.load_check PROPERTIES RESOURCE_LOCK wine SKIP_RETURN_CODE 77)
+file(GLOB STAVENOR_SCENARIOS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenarios/*.json)
+foreach(scenario ${STAVENOR_SCENARIOS})
+  if(scenario MATCHES "\\.expected\\.json$")
+    continue()
+  endif()
+  get_filename_component(name ${scenario} NAME_WE)
+  string(REGEX REPLACE "\\.json$" ".expected.json" expected ${scenario})
+  foreach(convention cdecl stdcall)
+    add_test(NAME wine.${name}.${convention}
+             COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/wine/compare_runners.py --native ${STAVENOR_NATIVE_RUNNER}
+                     --host $<TARGET_FILE:finale_test_host> --helper $<TARGET_FILE:tamber_${convention}>
+                     --expected ${expected} ${scenario})
+    set_tests_properties(wine.${name}.${convention} PROPERTIES RESOURCE_LOCK wine SKIP_RETURN_CODE 77)
+  endforeach()
+endforeach()

@@ -1,0 +1,17 @@
+// How a user closes what the plug-in shows without answering it.
+#pragma once
+
+#include <cstdint>
+
+namespace model {
+
+// The answer a user gives by closing a message box of this style: Cancel
+// where there is one, else No, else the only (OK) button; Abort for
+// Abort/Retry/Ignore.
+int ClosingAnswer(uint32_t style);
+// The command a user's closing sends to one of the module's dialogs:
+// Cancel (2) for the options dialog, No (7) for the final-layout
+// confirmation 20129.
+int32_t ClosingCommand(int32_t templateId);
+
+}  // namespace model

@@ -1,0 +1,101 @@
+// FINALE.EXE [--module FILE] [--helper FILE] [--expect EXPECTED.json] SCENARIO.json
+// FINALE.EXE --load-check [--module FILE] [--helper FILE]
+//
+// The Wine test host. It runs one scenario file against the real plug-in
+// and prints the same JSON result as the native runner; exit codes as the
+// native runner's, 3 when the run could not be carried out, and 4 for a
+// scenario that cannot be run under Wine (the reason on standard error). The plug-in
+// comes from --module (default: stavenor2000.fxt beside the host), the test
+// helper from --helper (default: tamber-cdecl.fxt beside the host).
+//
+// --load-check loads the helper and the plug-in from the plug-in folder, finds
+// the six entry points and names the libraries the plug-in imports from.
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "host.h"
+#include "scenario_files.h"
+#include "scenario_result.h"
+#include "scenario_run.h"
+
+namespace {
+
+struct Options {
+    std::string scenarioFile;
+    std::string expectFile;
+    host::RunFiles files;
+    bool loadCheck = false;
+};
+
+[[noreturn]] void Usage(const std::string& problem) {
+    std::cerr << "FINALE.EXE: " << problem << "\n"
+              << "usage: FINALE.EXE [--module FILE] [--helper FILE] [--expect EXPECTED.json] SCENARIO.json\n"
+              << "       FINALE.EXE --load-check [--module FILE] [--helper FILE]\n";
+    std::exit(scenario::kExitMalformed);
+}
+
+std::string Beside(const char* file) {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder = path;
+    return folder.substr(0, folder.find_last_of("\\/") + 1) + file;
+}
+
+Options ParseArguments(int argc, char** argv) {
+    Options options;
+    options.files.module = Beside("stavenor2000.fxt");
+    options.files.helper = Beside("tamber-cdecl.fxt");
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        auto value = [&](const char* what) -> std::string {
+            if (i + 1 >= argc) Usage(argument + " needs " + what);
+            return argv[++i];
+        };
+        if (argument == "--module") {
+            options.files.module = value("a file");
+        } else if (argument == "--helper") {
+            options.files.helper = value("a file");
+        } else if (argument == "--expect") {
+            options.expectFile = value("a file");
+        } else if (argument == "--load-check") {
+            options.loadCheck = true;
+        } else if (argument.size() > 1 && argument[0] == '-') {
+            Usage("unknown option " + argument);
+        } else if (!options.scenarioFile.empty()) {
+            Usage("one scenario file at a time");
+        } else {
+            options.scenarioFile = argument;
+        }
+    }
+    if (options.scenarioFile.empty() && !options.loadCheck) Usage("no scenario file given");
+    return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The result is the same bytes as the native runner's: no CR before LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+    const Options options = ParseArguments(argc, argv);
+    if (options.loadCheck) return host::LoadCheck(options.files);
+
+    const scenario::Scenario parsed = scenario::ReadScenario(options.scenarioFile);
+    if (const std::optional<std::string> why = host::NotRunnable(parsed)) {
+        std::cerr << options.scenarioFile << ": not runnable under Wine: " << *why << "\n";
+        return host::kExitNotRunnable;
+    }
+    nlohmann::json expected;
+    if (!options.expectFile.empty()) expected = scenario::ReadJson(options.expectFile);
+
+    const scenario::RunRecord run = host::RunScenario(parsed, options.files);
+    scenario::CheckActions(options.scenarioFile, run);
+    const nlohmann::ordered_json result = scenario::BuildResult(run);
+    std::cout << scenario::Dump(result) << "\n";
+    std::cout.flush();
+    if (options.expectFile.empty()) return 0;
+    return scenario::CompareWithExpected(options.scenarioFile, options.expectFile, expected, result);
+}

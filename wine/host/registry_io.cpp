@@ -1,0 +1,56 @@
+// The plug-in's registry key in Wine's registry: set up from the scenario
+// before the plug-in loads, and read back after the run.
+#include "registry_io.h"
+
+#include <algorithm>
+
+#include "host.h"
+
+namespace host {
+
+bool SetUpRegistry(const std::optional<std::vector<scenario::RegistryValue>>& values) {
+    const LSTATUS removed = RegDeleteTreeA(HKEY_CURRENT_USER, scenario::kPluginKey);
+    if (removed != ERROR_SUCCESS && removed != ERROR_FILE_NOT_FOUND) return false;
+    if (!values) return true;
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, scenario::kPluginKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+        return false;
+    }
+    bool written = true;
+    for (const scenario::RegistryValue& value : *values) {
+        written = written && RegSetValueExA(key, value.name.c_str(), 0, value.type, value.data.data(),
+                                            static_cast<DWORD>(value.data.size())) == ERROR_SUCCESS;
+    }
+    RegCloseKey(key);
+    return written;
+}
+
+std::optional<std::vector<scenario::RegistryValue>> ReadRegistry() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, scenario::kPluginKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return std::nullopt;
+    std::vector<scenario::RegistryValue> values;
+    for (DWORD index = 0;; ++index) {
+        char name[16384] = {};
+        DWORD nameLength = sizeof name;
+        DWORD type = 0;
+        BYTE data[4096] = {};
+        DWORD size = sizeof data;
+        if (RegEnumValueA(key, index, name, &nameLength, nullptr, &type, data, &size) != ERROR_SUCCESS) break;
+        values.push_back({std::string(name, nameLength), type, model::Bytes(data, data + size)});
+    }
+    RegCloseKey(key);
+    // In the order of their lower-cased names, as the results list them.
+    auto folded = [](std::string text) {
+        for (char& c : text) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return text;
+    };
+    std::sort(values.begin(), values.end(),
+              [&folded](const auto& a, const auto& b) { return folded(a.name) < folded(b.name); });
+    return values;
+}
+
+}  // namespace host

@@ -1,0 +1,295 @@
+// One scenario, run by the test host the way the real host drives a
+// plug-in: the world set up from the scenario, the helper loaded as one of
+// the host's plug-ins, the plug-in loaded from the plug-in folder and its
+// six entry points called in the scenario runner's order.
+#include "scenario_run.h"
+
+#include <cstdio>
+
+#include "engine/divider_records.h"
+#include "host.h"
+#include "peer.h"
+#include "platform/wrap.h"
+#include "plugin_folder.h"
+#include "registry_io.h"
+#include "shell/entry_points.h"
+
+namespace host {
+
+World& W() {
+    static World world;
+    return world;
+}
+
+std::vector<scenario::UiRecord>& UiList() {
+    return W().invocation != nullptr ? W().invocation->ui : W().run.uiOutsideInvocations;
+}
+
+void Fail(const std::string& why) {
+    std::fprintf(stderr, "FINALE.EXE: %s\n", why.c_str());
+    std::fflush(stderr);
+    ExitProcess(3);
+}
+
+namespace {
+
+constexpr char kModuleFile[] = "stavenor2000.fxt";
+constexpr char kHelperFile[] = "Tamber2000.fxt";
+constexpr char kBlockPrefix[] = "stavenor";
+
+// The plug-in's six entry points as the host calls them.
+struct EntryPoints {
+    int32_t(WINAPI* version)(int32_t) = nullptr;
+    int32_t(WINAPI* init)(HWND, int32_t) = nullptr;
+    int32_t(WINAPI* enumerate)(int32_t, int32_t, ExtensionCommandInfo*) = nullptr;
+    int32_t(WINAPI* invoke)(HWND, int32_t, int32_t, int32_t) = nullptr;
+    int32_t(WINAPI* terminate)(int32_t) = nullptr;
+    int32_t(WINAPI* menuStatus)(int32_t) = nullptr;
+};
+
+template <typename Fn>
+void Find(HMODULE module, const char* name, Fn* entry) {
+    *entry = reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+    if (*entry == nullptr) Fail(std::string("the plug-in does not export ") + name);
+}
+
+EntryPoints FindEntryPoints(HMODULE module) {
+    EntryPoints entries;
+    Find(module, "FinaleExtensionVersion", &entries.version);
+    Find(module, "FinaleExtensionInit", &entries.init);
+    Find(module, "FinaleExtensionEnumerate", &entries.enumerate);
+    Find(module, "FinaleExtensionInvoke", &entries.invoke);
+    Find(module, "FinaleExtensionTerminate", &entries.terminate);
+    Find(module, "FinaleExtensionGetMenuStatus", &entries.menuStatus);
+    return entries;
+}
+
+void WriteInt16(model::Bytes& bytes, size_t offset, int16_t value) {
+    const auto bits = static_cast<uint16_t>(value);
+    bytes.at(offset) = static_cast<uint8_t>(bits & 0xFF);
+    bytes.at(offset + 1) = static_cast<uint8_t>(bits >> 8);
+}
+
+void SetUpDocument(const scenario::Scenario& scenario) {
+    model::Document& document = W().document;
+    model::SetPageCount(document, scenario.score.pages.size());
+    if (scenario.score.unit) model::SetUnit(document, *scenario.score.unit);
+    if (scenario.score.partMode) model::SetPartMode(document, *scenario.score.partMode);
+    for (const scenario::RecordSetup& record : scenario.records) {
+        switch (record.kind) {
+            case scenario::RecordSetup::TextBlock:
+                model::PutTextBlock(document, record.textBlock.number, record.textBlock.text);
+                break;
+            case scenario::RecordSetup::TextLayout:
+                model::PutTextLayout(document, {record.textLayout.number, record.textLayout.sub},
+                                     record.textLayout.textBlock);
+                break;
+            case scenario::RecordSetup::PageText: {
+                const scenario::PageTextSetup& text = record.pageText;
+                const model::Key key{text.page, text.sub};
+                model::PutPageText(document, key, text.textLayout);
+                model::Bytes bytes = model::GetRecord(document, kPageTextTag, key).value();
+                if (text.hOffset) WriteInt16(bytes, offsetof(PageTextRecord, hOffset), *text.hOffset);
+                if (text.vPosition) WriteInt16(bytes, offsetof(PageTextRecord, vPosition), *text.vPosition);
+                if (text.flags) WriteInt16(bytes, offsetof(PageTextRecord, flags), *text.flags);
+                model::PutRecord(document, kPageTextTag, key, bytes);
+                break;
+            }
+        }
+    }
+    for (const scenario::CreateRefusal& refusal : scenario.refuseCreate) {
+        document.refuseCreate.insert({refusal.tag, refusal.nth});
+    }
+}
+
+void SetUpHelper(const scenario::Scenario& scenario) {
+    model::HelperModel& helper = W().helper;
+    const scenario::HelperSetup& setup = scenario.helper;
+    helper.pages = scenario.score.pages;
+    if (scenario.score.hostVersion) helper.hostVersion = *scenario.score.hostVersion;
+    if (setup.present) helper.present = *setup.present;
+    if (setup.initByFinale) helper.initByFinale = *setup.initByFinale;
+    if (setup.version) helper.version = *setup.version;
+    if (setup.handshake) helper.handshake = *setup.handshake;
+    helper.missing = setup.missing;
+    helper.failSystemRangeOnPage = setup.failSystemRangeOnPage;
+    helper.failLayoutInfo = setup.failLayoutInfo;
+}
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of("\\/") + 1); }
+
+std::string ExeFolder() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return FolderOf(path);
+}
+
+// Puts the plug-in and, when the scenario has one, the helper into the
+// plug-in folder, and loads the helper first, as the host loads its own
+// plug-ins.
+HMODULE InstallPlugins(const RunFiles& files, const model::HelperModel& helper) {
+    const std::string folder = ExeFolder() + "Plug-ins\\";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    if (!CopyFileA(files.module.c_str(), (folder + kModuleFile).c_str(), FALSE)) {
+        Fail("the plug-in " + files.module + " cannot be copied into " + folder);
+    }
+    const std::string helperPath = folder + kHelperFile;
+    DeleteFileA(helperPath.c_str());
+    if (!helper.present) return nullptr;
+    std::optional<model::Bytes> image = ReadFileBytes(files.helper);
+    if (!image) Fail("the test helper " + files.helper + " cannot be read");
+    if (!helper.missing.empty() && !RemoveExportNames(*image, helper.missing)) {
+        Fail("the test helper's export table cannot be read");
+    }
+    if (!WriteFileBytes(helperPath, *image)) Fail("the test helper cannot be written to " + helperPath);
+    HMODULE loaded = LoadLibraryA(helperPath.c_str());
+    if (loaded == nullptr) Fail("the test helper does not load");
+    using Attach = void (*)(model::HelperModel*, model::Ledger*);
+    auto attach =
+        reinterpret_cast<Attach>(reinterpret_cast<void (*)()>(GetProcAddress(loaded, "TamberTestAttach")));
+    if (attach == nullptr) Fail("the test helper has no set-up entry");
+    attach(&W().helper, &W().ledger);
+    return loaded;
+}
+
+std::string BlockName(const scenario::Scenario& scenario) {
+    return kBlockPrefix + std::to_string(scenario.versionValue.value_or(0));
+}
+
+void SetUpOtherProcess(const scenario::Scenario& scenario) {
+    if (!StartPeer(scenario.publisher.refuseOpenProcess)) Fail("the other process does not start");
+    // The block cannot be created or opened when the other process holds
+    // it read-only for others, or holds an object of another kind under
+    // its name.
+    const bool refused = scenario.publisher.refuseMapping;
+    bool nameTaken = false;
+    for (const scenario::ExistingBlock& block : scenario.publisher.existingBlocks) {
+        const bool locked = refused && block.name == BlockName(scenario);
+        nameTaken = nameTaken || locked;
+        if (!PeerHoldsBlock(block.name, block.bytes, locked))
+            Fail("the other process cannot hold " + block.name);
+    }
+    if (refused && !nameTaken && !PeerHoldsOtherObject(BlockName(scenario))) {
+        Fail("the other process cannot hold an object named " + BlockName(scenario));
+    }
+}
+
+std::string FieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+
+void Invoke(const EntryPoints& entries, const scenario::Invocation& invocation) {
+    scenario::RunRecord& run = W().run;
+    run.invocations.emplace_back();
+    scenario::InvocationRecord& record = run.invocations.back();
+    record.name = invocation.name;
+    W().invocation = &record;
+    W().cursor = scenario::StepCursor{&invocation.ui, 0};
+    ActivateForInvocation();
+    HoldKeys(invocation.ctrl, invocation.shift);
+    record.result = Low16(entries.invoke(Wins().owner, 0, 0, 0));
+    ReleaseKeys();
+    record.unusedSteps = scenario::UnusedSteps(W().cursor);
+    W().invocation = nullptr;
+    W().cursor = scenario::StepCursor{};
+}
+
+// The libraries a loaded module imports from, as its import directory names
+// them.
+std::vector<std::string> ImportedLibraries(HMODULE module) {
+    const auto* base = reinterpret_cast<const BYTE*>(module);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    std::vector<std::string> names;
+    if (directory.VirtualAddress == 0) return names;
+    for (const auto* entry =
+             reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
+         entry->Name != 0; ++entry) {
+        names.emplace_back(reinterpret_cast<const char*>(base + entry->Name));
+    }
+    return names;
+}
+
+}  // namespace
+
+std::optional<std::string> NotRunnable(const scenario::Scenario& scenario) {
+    // Wine reports a block's size in whole pages, so a reader cannot tell a
+    // block of fewer than 4 bytes, which has no identifier to read.
+    for (const scenario::ExistingBlock& block : scenario.publisher.existingBlocks) {
+        if (block.bytes.size() < sizeof(int32_t)) {
+            return "the block " + block.name + " held by another process has fewer than 4 bytes, and Wine " +
+                   "reports the size of a block in whole pages";
+        }
+    }
+    return std::nullopt;
+}
+
+int LoadCheck(const RunFiles& files) {
+    W().helper = model::HelperModel{};
+    HMODULE helper = InstallPlugins(files, W().helper);
+    const std::string modulePath = ExeFolder() + "Plug-ins\\" + kModuleFile;
+    HMODULE module = LoadLibraryA(modulePath.c_str());
+    if (module == nullptr) {
+        std::printf("stavenor2000.fxt does not load: error %lu\n",
+                    static_cast<unsigned long>(GetLastError()));
+        return 1;
+    }
+    FindEntryPoints(module);
+    std::printf("loaded %s beside %s\n", modulePath.c_str(), helper != nullptr ? kHelperFile : "nothing");
+    std::printf("six entry points found\n");
+    for (const std::string& name : ImportedLibraries(module)) std::printf("imports %s\n", name.c_str());
+    FreeLibrary(module);
+    if (helper != nullptr) FreeLibrary(helper);
+    return 0;
+}
+
+scenario::RunRecord RunScenario(const scenario::Scenario& scenario, const RunFiles& files) {
+    // Before the thread makes any window.
+    if (scenario.publisher.refuseHook && !DropHookRight()) Fail("the desktop cannot be opened without hooks");
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_UPDOWN_CLASS};
+    if (!InitCommonControlsEx(&controls)) Fail("the up-down class cannot be registered");
+
+    SetUpOtherProcess(scenario);
+    if (!SetUpRegistry(scenario.registry)) Fail("the plug-in's registry key cannot be set up");
+    SetUpDocument(scenario);
+    SetUpHelper(scenario);
+    if (!MakeHostWindows(scenario.publisher)) Fail("the host's windows cannot be made");
+
+    HMODULE helper = InstallPlugins(files, W().helper);
+    const std::string modulePath = ExeFolder() + "Plug-ins\\" + kModuleFile;
+    W().module = LoadLibraryA(modulePath.c_str());
+    if (W().module == nullptr) {
+        Fail(model::Format("the plug-in does not load (error %lu)",
+                           static_cast<unsigned long>(GetLastError())));
+    }
+    const EntryPoints entries = FindEntryPoints(W().module);
+    StartUserDriver();
+
+    scenario::RunRecord& run = W().run;
+    if (scenario.versionValue) run.versionResult = entries.version(*scenario.versionValue);
+    run.initResult = Low16(entries.init(Wins().host, 0));
+    ExtensionCommandInfo command{};
+    run.enumerateResult = Low16(entries.enumerate(0, 0, &command));
+    run.menuText = FieldText(command.menuText, sizeof command.menuText);
+    run.description = FieldText(command.description, sizeof command.description);
+    run.title = FieldText(command.title, sizeof command.title);
+    SendHostMessages(scenario.publisher);
+    for (const scenario::Invocation& invocation : scenario.invocations) Invoke(entries, invocation);
+    run.published = PeerReadsBlock(BlockName(scenario));
+    if (scenario.terminate) {
+        run.terminateResult = entries.terminate(0);
+        run.publishedAfterTerminate = PeerReadsBlock(BlockName(scenario)).has_value();
+    }
+    FreeLibrary(W().module);
+    if (helper != nullptr) FreeLibrary(helper);
+    StopUserDriver();
+
+    run.records = W().document.records;
+    run.registry = ReadRegistry();
+    run.hostCalls = W().ledger.hostCalls;
+    run.helperCalls = W().ledger.helperCalls;
+    run.violations = W().ledger.violations;
+    StopPeer();
+    return run;
+}
+
+}  // namespace host
