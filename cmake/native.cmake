@@ -73,15 +73,9 @@ if(STAVENOR_UNIT_SOURCES)
 endif()
 
 # Scenario files with their expected results beside them.
-file(GLOB STAVENOR_SCENARIOS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenarios/*.json)
 foreach(scenario ${STAVENOR_SCENARIOS})
-  if(scenario MATCHES "\\.expected\\.json$")
-    continue()
-  endif()
-  get_filename_component(name ${scenario} NAME_WE)
-  string(REGEX REPLACE "\\.json$" ".expected.json" expected ${scenario})
-  add_test(NAME scenario.${name}
-           COMMAND stavenor-scenario --expect ${expected} ${scenario})
+  get_filename_component(name ${scenario} NAME)
+  add_test(NAME scenario.${name} COMMAND stavenor-scenario --expect ${scenario}.expected.json ${scenario}.json)
 endforeach()
 
 # The runner's own handling of malformed scenarios and of --expect.

@@ -16,7 +16,8 @@ set(STAVENOR_SCENARIO_SHARED
     ${CMAKE_SOURCE_DIR}/tools/scenario/run_record.cpp
     ${CMAKE_SOURCE_DIR}/tools/scenario/scenario_files.cpp
     ${CMAKE_SOURCE_DIR}/tools/scenario/scenario_input.cpp
-    ${CMAKE_SOURCE_DIR}/tools/scenario/scenario_result.cpp)
+    ${CMAKE_SOURCE_DIR}/tools/scenario/scenario_result.cpp
+    ${CMAKE_SOURCE_DIR}/tools/scenario/world_setup.cpp)
 set(STAVENOR_TEST_INCLUDES ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tools/scenario
                            ${CMAKE_BINARY_DIR}/third_party)
 # The same printf and strtod as the native build's C library.
@@ -96,18 +97,13 @@ add_test(NAME wine.load_check
          COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/wine/load_check.py --host $<TARGET_FILE:finale_test_host>
                  --module $<TARGET_FILE:stavenor2000> --helper $<TARGET_FILE:tamber_cdecl>)
 set_tests_properties(wine.load_check PROPERTIES RESOURCE_LOCK wine SKIP_RETURN_CODE 77)
-file(GLOB STAVENOR_SCENARIOS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenarios/*.json)
 foreach(scenario ${STAVENOR_SCENARIOS})
-  if(scenario MATCHES "\\.expected\\.json$")
-    continue()
-  endif()
-  get_filename_component(name ${scenario} NAME_WE)
-  string(REGEX REPLACE "\\.json$" ".expected.json" expected ${scenario})
+  get_filename_component(name ${scenario} NAME)
   foreach(convention cdecl stdcall)
     add_test(NAME wine.${name}.${convention}
              COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/wine/compare_runners.py --native ${STAVENOR_NATIVE_RUNNER}
                      --host $<TARGET_FILE:finale_test_host> --helper $<TARGET_FILE:tamber_${convention}>
-                     --expected ${expected} ${scenario})
+                     --expected ${scenario}.expected.json ${scenario}.json)
     set_tests_properties(wine.${name}.${convention} PROPERTIES RESOURCE_LOCK wine SKIP_RETURN_CODE 77)
   endforeach()
 endforeach()

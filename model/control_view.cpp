@@ -1,5 +1,7 @@
 #include "model/control_view.h"
 
+#include "platform/host_services.h"
+
 namespace model {
 
 namespace {
@@ -35,6 +37,27 @@ ControlClass::Kind ClassifyControl(const std::string& className, uint32_t style)
         case 0x9: return ControlClass::RadioButton;
         case 0x7: return ControlClass::GroupBox;
         default: return ControlClass::Other;
+    }
+}
+
+bool KindFitsControl(int32_t kind, ControlClass::Kind control, bool reading) {
+    switch (kind) {
+        case ComboIndex: return control == ControlClass::ComboBox;
+        case CheckState:
+            return control == ControlClass::CheckBox || (reading && control == ControlClass::RadioButton);
+        case RadioState: return control == ControlClass::RadioButton;
+        case EditInteger: return control == ControlClass::Edit;
+        default: return false;
+    }
+}
+
+const char* ControlKindName(int32_t kind) {
+    switch (kind) {
+        case ComboIndex: return "ComboIndex";
+        case CheckState: return "CheckState";
+        case RadioState: return "RadioState";
+        case EditInteger: return "EditInteger";
+        default: return "an unknown kind";
     }
 }
 

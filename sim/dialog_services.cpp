@@ -22,16 +22,6 @@ WPARAM CommandParameter(int32_t controlId, int32_t notification) {
                                (static_cast<uint32_t>(controlId) & 0xFFFFu));
 }
 
-const char* KindName(int32_t kind) {
-    switch (kind) {
-        case ComboIndex: return "ComboIndex";
-        case CheckState: return "CheckState";
-        case RadioState: return "RadioState";
-        case EditInteger: return "EditInteger";
-        default: return "an unknown kind";
-    }
-}
-
 // The control a service names in an open dialog, or null after a breach.
 Control* ServedControl(const char* service, HWND dialog, int32_t controlId) {
     DialogWindow* window = FindDialog(dialog);
@@ -50,17 +40,10 @@ Control* ServedControl(const char* service, HWND dialog, int32_t controlId) {
 // check box (also read from radio buttons), RadioState a radio button,
 // EditInteger an edit field.
 bool KindFits(const char* service, const Control& control, int32_t kind, bool reading) {
-    bool fits = false;
-    switch (kind) {
-        case ComboIndex: fits = control.kind == Control::ComboBox; break;
-        case CheckState:
-            fits = control.kind == Control::CheckBox || (reading && control.kind == Control::RadioButton);
-            break;
-        case RadioState: fits = control.kind == Control::RadioButton; break;
-        case EditInteger: fits = control.kind == Control::Edit; break;
-        default: break;
+    const bool fits = model::KindFitsControl(kind, control.kind, reading);
+    if (!fits) {
+        Breach(Format("%s: %s does not fit control %d", service, model::ControlKindName(kind), control.id));
     }
-    if (!fits) Breach(Format("%s: %s does not fit control %d", service, KindName(kind), control.id));
     return fits;
 }
 

@@ -1,7 +1,9 @@
-// stavenor-scenario [--expect EXPECTED.json] [--summary] FILE
+// stavenor-scenario [--expect EXPECTED.json] [--summary] [--document-after-each] FILE
 //
 // Runs one scenario file against the module over the simulated host and
 // prints the result as JSON (or, with --summary, a short account of it).
+// --document-after-each adds to each invocation the document's records as
+// it left them.
 // Exit codes: 0 run done (and, with --expect, equal to the expected result),
 // 1 the result differs from the expected one, 2 usage error or malformed
 // scenario or expected file.
@@ -21,11 +23,13 @@ struct Options {
     std::string scenarioFile;
     std::string expectFile;  // empty: no comparison
     bool summary = false;
+    scenario::RunOptions run;
 };
 
 [[noreturn]] void Usage(const std::string& problem) {
-    std::cerr << "stavenor-scenario: " << problem << "\n"
-              << "usage: stavenor-scenario [--expect EXPECTED.json] [--summary] FILE\n";
+    std::cerr
+        << "stavenor-scenario: " << problem << "\n"
+        << "usage: stavenor-scenario [--expect EXPECTED.json] [--summary] [--document-after-each] FILE\n";
     std::exit(scenario::kExitMalformed);
 }
 
@@ -35,6 +39,8 @@ Options ParseArguments(int argc, char** argv) {
         const std::string argument = argv[i];
         if (argument == "--summary") {
             options.summary = true;
+        } else if (argument == "--document-after-each") {
+            options.run.documentAfterEach = true;
         } else if (argument == "--expect") {
             if (i + 1 >= argc) Usage("--expect needs a file");
             options.expectFile = argv[++i];
@@ -59,7 +65,7 @@ int main(int argc, char** argv) {
     nlohmann::json expected;
     if (!options.expectFile.empty()) expected = scenario::ReadJson(options.expectFile);
 
-    const scenario::RunRecord run = scenario::RunScenario(parsed);
+    const scenario::RunRecord run = scenario::RunScenario(parsed, options.run);
     scenario::CheckActions(options.scenarioFile, run);
     const nlohmann::ordered_json result = scenario::BuildResult(run);
 

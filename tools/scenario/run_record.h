@@ -50,13 +50,18 @@ struct UiRecord {
     bool leftOpen = false;  // still open after the actions; closed as a user would
     // Either.
     bool unscripted = false;  // no step foresaw it
+    std::string screenshot;   // the picture taken of it as it appeared; empty: none
 };
+
+// The document's records by tag and key.
+using Records = std::map<uint32_t, std::map<model::Key, model::Bytes>>;
 
 struct InvocationRecord {
     std::string name;
     int16_t result = 0;
     std::vector<UiRecord> ui;
     size_t unusedSteps = 0;
+    std::optional<Records> recordsAfter;  // the document once it ended, when the run keeps it
 };
 
 struct RunRecord {
@@ -69,8 +74,8 @@ struct RunRecord {
     std::string title;
     std::vector<InvocationRecord> invocations;
     std::vector<UiRecord> uiOutsideInvocations;
-    // The document after the run, by tag and key.
-    std::map<uint32_t, std::map<model::Key, model::Bytes>> records;
+    // The document after the run.
+    Records records;
     // The plug-in's key after the run, values in the order of their
     // lower-cased names; unset when there is no key.
     std::optional<std::vector<RegistryValue>> registry;
@@ -83,6 +88,12 @@ struct RunRecord {
     // An action no user of its control could perform: the run's result
     // means nothing.
     std::optional<ActionProblem> actionProblem;
+};
+
+// What a run keeps beyond the result's fixed members.
+struct RunOptions {
+    bool documentAfterEach = false;  // the document after each invocation
+    std::string screenshots;         // the folder for pictures of each dialog and box; empty: none
 };
 
 // Hands an invocation's user-interface steps, in order, to the dialogs and

@@ -29,8 +29,23 @@ struct RegistryValue {
     model::Bytes data;
 };
 
+// How a page is drawn, in EVPUs: its size and its four margins. The
+// runners do not use it; pictures of a run do.
+struct PageGeometry {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t left = 0;
+    int32_t right = 0;
+    int32_t top = 0;
+    int32_t bottom = 0;
+};
+
 struct ScoreSetup {
     std::vector<model::PageModel> pages;
+    std::optional<PageGeometry> page;
+    // The staves each system is drawn with, by page then system (1 when the
+    // scenario does not say); only pictures use it.
+    std::vector<std::vector<int>> staves;
     std::optional<int16_t> unit;         // UnitPrefsRecord code; unset: no record
     std::optional<int16_t> partMode;     // PartModeRecord value; unset: no record
     std::optional<int32_t> hostVersion;  // pFTX_FinaleVersion's answer

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "dialog_actions.h"
-#include "engine/divider_records.h"
 #include "platform/wrap.h"
 #include "publisher_driver.h"
 #include "settings/divider_settings.h"
 #include "shell/entry_points.h"
+#include "world_setup.h"
 
 namespace scenario {
 
@@ -31,65 +31,11 @@ void SetUpRegistry(const Scenario& scenario) {
     }
 }
 
-void SetUpScore(const ScoreSetup& score) {
-    sim::SetScore(score.pages);
-    if (score.unit) sim::SetUnit(*score.unit);
-    if (score.partMode) sim::SetPartMode(*score.partMode);
-    if (score.hostVersion) sim::W().helper.hostVersion = *score.hostVersion;
-}
-
-void WriteInt16(sim::Bytes& bytes, size_t offset, int16_t value) {
-    const auto bits = static_cast<uint16_t>(value);
-    bytes.at(offset) = static_cast<uint8_t>(bits & 0xFF);
-    bytes.at(offset + 1) = static_cast<uint8_t>(bits >> 8);
-}
-
-void PutPageText(const PageTextSetup& pageText) {
-    const sim::Key key{pageText.page, pageText.sub};
-    sim::PutPageText(key, pageText.textLayout);
-    if (!pageText.hOffset && !pageText.vPosition && !pageText.flags) return;
-    sim::Bytes bytes = sim::GetRecord(kPageTextTag, key).value();
-    if (pageText.hOffset) WriteInt16(bytes, offsetof(PageTextRecord, hOffset), *pageText.hOffset);
-    if (pageText.vPosition) WriteInt16(bytes, offsetof(PageTextRecord, vPosition), *pageText.vPosition);
-    if (pageText.flags) WriteInt16(bytes, offsetof(PageTextRecord, flags), *pageText.flags);
-    sim::PutRecord(kPageTextTag, key, bytes);
-}
-
-void SetUpRecords(const std::vector<RecordSetup>& records) {
-    for (const RecordSetup& record : records) {
-        switch (record.kind) {
-            case RecordSetup::TextBlock:
-                sim::PutTextBlock(record.textBlock.number, record.textBlock.text);
-                break;
-            case RecordSetup::TextLayout:
-                sim::PutTextLayout({record.textLayout.number, record.textLayout.sub},
-                                   record.textLayout.textBlock);
-                break;
-            case RecordSetup::PageText: PutPageText(record.pageText); break;
-        }
-    }
-}
-
-void SetUpHelper(const HelperSetup& setup) {
-    sim::HelperModel& helper = sim::W().helper;
-    if (setup.present) helper.present = *setup.present;
-    if (setup.initByFinale) helper.initByFinale = *setup.initByFinale;
-    if (setup.version) helper.version = *setup.version;
-    if (setup.handshake) helper.handshake = *setup.handshake;
-    helper.missing = setup.missing;
-    helper.failSystemRangeOnPage = setup.failSystemRangeOnPage;
-    helper.failLayoutInfo = setup.failLayoutInfo;
-}
-
 void SetUpWorld(const Scenario& scenario) {
     sim::Reset();
     SetUpRegistry(scenario);
-    SetUpScore(scenario.score);
-    SetUpRecords(scenario.records);
-    SetUpHelper(scenario.helper);
-    for (const CreateRefusal& refusal : scenario.refuseCreate) {
-        sim::W().refuseCreate.insert({refusal.tag, refusal.nth});
-    }
+    SetUpDocument(scenario, sim::W());
+    SetUpHelper(scenario, sim::W().helper);
     SetUpPublisher(scenario.publisher);
 }
 
@@ -179,7 +125,7 @@ UiRecord RecordUiEvent(const sim::UiEvent& event, const RunNotes& notes) {
     return record;
 }
 
-InvocationRecord Invoke(const Invocation& invocation, RunNotes& notes) {
+InvocationRecord Invoke(const Invocation& invocation, const RunOptions& options, RunNotes& notes) {
     sim::World& world = sim::W();
     world.ctrlDown = invocation.ctrl;
     world.shiftDown = invocation.shift;
@@ -192,6 +138,7 @@ InvocationRecord Invoke(const Invocation& invocation, RunNotes& notes) {
     for (size_t i = uiBegin; i < world.ui.size(); ++i) record.ui.push_back(RecordUiEvent(world.ui[i], notes));
     record.unusedSteps = script.Unused();
     StepScript::Uninstall();
+    if (options.documentAfterEach) record.recordsAfter = world.records;
     return record;
 }
 
@@ -208,7 +155,7 @@ std::optional<std::vector<RegistryValue>> RegistryAfter() {
 
 }  // namespace
 
-RunRecord RunScenario(const Scenario& scenario) {
+RunRecord RunScenario(const Scenario& scenario, const RunOptions& options) {
     SetUpWorld(scenario);
     sim::World& world = sim::W();
     RunRecord run;
@@ -225,7 +172,7 @@ RunRecord RunScenario(const Scenario& scenario) {
     SendHostMessages(scenario.publisher);
     const size_t uiBefore = world.ui.size();
     for (const Invocation& invocation : scenario.invocations) {
-        run.invocations.push_back(Invoke(invocation, notes));
+        run.invocations.push_back(Invoke(invocation, options, notes));
     }
     const size_t uiAfter = world.ui.size();
     run.published = ReadPublishedBlock(scenario.versionValue);

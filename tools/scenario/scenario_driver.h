@@ -9,6 +9,6 @@ namespace scenario {
 
 // Resets the world, sets it up, runs the scenario to the module's unload
 // and reads back what the run left.
-RunRecord RunScenario(const Scenario& scenario);
+RunRecord RunScenario(const Scenario& scenario, const RunOptions& options);
 
 }  // namespace scenario

@@ -159,10 +159,13 @@ std::vector<RegistryValue> ParseRegistry(const json& value, const std::string& p
 
 // -------------------------------------------------------------- score
 
+constexpr int64_t kMostStaves = 64;
+constexpr int64_t kLargestPage = 100000;  // EVPUs: some 35 metres
+
 model::SystemModel ParseSystem(const json& value, const std::string& path) {
     ExpectObject(value, path,
                  {"spaceAbove", "height", "topLineDrop", "lastLineRise", "resizePercent", "isResized",
-                  "lastStaff", "staffPercent"});
+                  "lastStaff", "staffPercent", "staves"});
     model::SystemModel system;
     system.spaceAbove = Int32(Required(value, "spaceAbove", path), Child(path, "spaceAbove"));
     system.height = Int32(Required(value, "height", path), Child(path, "height"));
@@ -182,9 +185,29 @@ model::SystemModel ParseSystem(const json& value, const std::string& path) {
     return system;
 }
 
+PageGeometry ParsePageGeometry(const json& value, const std::string& path) {
+    ExpectObject(value, path, {"width", "height", "left", "right", "top", "bottom"});
+    auto length = [&](const char* key, int64_t least) {
+        return static_cast<int32_t>(
+            Integer(Required(value, key, path), Child(path, key), least, kLargestPage));
+    };
+    PageGeometry page;
+    page.width = length("width", 1);
+    page.height = length("height", 1);
+    page.left = length("left", 0);
+    page.right = length("right", 0);
+    page.top = length("top", 0);
+    page.bottom = length("bottom", 0);
+    if (page.left + page.right >= page.width) throw ScenarioError(path, "the margins leave no width");
+    if (page.top + page.bottom >= page.height) throw ScenarioError(path, "the margins leave no height");
+    return page;
+}
+
 ScoreSetup ParseScore(const json& value, const std::string& path) {
-    ExpectObject(value, path, {"pages", "unit", "partMode", "hostVersion"});
+    ExpectObject(value, path, {"pages", "page", "unit", "partMode", "hostVersion"});
     ScoreSetup score;
+    if (const json* page = Optional(value, "page"))
+        score.page = ParsePageGeometry(*page, Child(path, "page"));
     if (const json* pages = Optional(value, "pages")) {
         const std::string pagesPath = Child(path, "pages");
         Array(*pages, pagesPath);
@@ -193,14 +216,22 @@ ScoreSetup ParseScore(const json& value, const std::string& path) {
             const json& page = (*pages)[p];
             ExpectObject(page, pagePath, {"systems"});
             model::PageModel model;
+            std::vector<int> staves;
             if (const json* systems = Optional(page, "systems")) {
                 const std::string systemsPath = Child(pagePath, "systems");
                 Array(*systems, systemsPath);
                 for (size_t s = 0; s < systems->size(); ++s) {
-                    model.systems.push_back(ParseSystem((*systems)[s], Item(systemsPath, s)));
+                    const std::string systemPath = Item(systemsPath, s);
+                    model.systems.push_back(ParseSystem((*systems)[s], systemPath));
+                    const json* count = Optional((*systems)[s], "staves");
+                    staves.push_back(
+                        count == nullptr
+                            ? 1
+                            : static_cast<int>(Integer(*count, Child(systemPath, "staves"), 1, kMostStaves)));
                 }
             }
             score.pages.push_back(std::move(model));
+            score.staves.push_back(std::move(staves));
         }
     }
     if (const json* v = Optional(value, "unit")) score.unit = Int16(*v, Child(path, "unit"));

@@ -82,6 +82,7 @@ ordered_json UiRecordJson(const UiRecord& event) {
     }
     if (event.unscripted) item["unscripted"] = true;
     if (event.leftOpen) item["leftOpen"] = true;
+    if (!event.screenshot.empty()) item["screenshot"] = event.screenshot;
     return item;
 }
 
@@ -99,6 +100,8 @@ ordered_json CommandJson(const RunRecord& run) {
     return command;
 }
 
+ordered_json RecordsJson(const Records& records);
+
 ordered_json InvocationsJson(const RunRecord& run) {
     ordered_json list = ordered_json::array();
     for (const InvocationRecord& invocation : run.invocations) {
@@ -107,20 +110,21 @@ ordered_json InvocationsJson(const RunRecord& run) {
         item["result"] = invocation.result;
         item["ui"] = UiJson(invocation.ui);
         if (invocation.unusedSteps > 0) item["unusedSteps"] = invocation.unusedSteps;
+        if (invocation.recordsAfter) item["records"] = RecordsJson(*invocation.recordsAfter);
         list.push_back(item);
     }
     return list;
 }
 
-const std::map<model::Key, model::Bytes>& RecordsOf(const RunRecord& run, uint32_t tag) {
+const std::map<model::Key, model::Bytes>& RecordsOf(const Records& records, uint32_t tag) {
     static const std::map<model::Key, model::Bytes> none;
-    const auto it = run.records.find(tag);
-    return it == run.records.end() ? none : it->second;
+    const auto it = records.find(tag);
+    return it == records.end() ? none : it->second;
 }
 
-ordered_json RecordsJson(const RunRecord& run) {
+ordered_json RecordsJson(const Records& records) {
     ordered_json textBlocks = ordered_json::array();
-    for (const auto& [key, bytes] : RecordsOf(run, kTextBlockTag)) {
+    for (const auto& [key, bytes] : RecordsOf(records, kTextBlockTag)) {
         ordered_json item = ordered_json::object();
         item["number"] = key.number;
         const std::string raw(bytes.begin(), bytes.end());
@@ -129,7 +133,7 @@ ordered_json RecordsJson(const RunRecord& run) {
         textBlocks.push_back(item);
     }
     ordered_json textLayouts = ordered_json::array();
-    for (const auto& [key, bytes] : RecordsOf(run, kTextLayoutTag)) {
+    for (const auto& [key, bytes] : RecordsOf(records, kTextLayoutTag)) {
         ordered_json item = ordered_json::object();
         item["number"] = key.number;
         item["sub"] = key.sub;
@@ -138,7 +142,7 @@ ordered_json RecordsJson(const RunRecord& run) {
         textLayouts.push_back(item);
     }
     ordered_json pageTexts = ordered_json::array();
-    for (const auto& [key, bytes] : RecordsOf(run, kPageTextTag)) {
+    for (const auto& [key, bytes] : RecordsOf(records, kPageTextTag)) {
         ordered_json item = ordered_json::object();
         item["page"] = key.number;
         item["sub"] = key.sub;
@@ -151,11 +155,11 @@ ordered_json RecordsJson(const RunRecord& run) {
         item["hex"] = HexFromBytes(bytes);
         pageTexts.push_back(item);
     }
-    ordered_json records = ordered_json::object();
-    records["textBlocks"] = textBlocks;
-    records["textLayouts"] = textLayouts;
-    records["pageTexts"] = pageTexts;
-    return records;
+    ordered_json json = ordered_json::object();
+    json["textBlocks"] = textBlocks;
+    json["textLayouts"] = textLayouts;
+    json["pageTexts"] = pageTexts;
+    return json;
 }
 
 // A REG_BINARY value as its hex string, any other type with its type.
@@ -207,7 +211,7 @@ ordered_json BuildResult(const RunRecord& run) {
     result["command"] = CommandJson(run);
     result["invocations"] = InvocationsJson(run);
     if (!run.uiOutsideInvocations.empty()) result["uiOutsideInvocations"] = UiJson(run.uiOutsideInvocations);
-    result["records"] = RecordsJson(run);
+    result["records"] = RecordsJson(run.records);
     result["registry"] = RegistryJson(run);
     result["terminateResult"] = OptionalNumber(run.terminateResult);
     result["published"] = PublishedJson(run);

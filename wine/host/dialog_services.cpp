@@ -29,16 +29,6 @@ std::string TextOf(HWND window) {
     return text;
 }
 
-const char* KindName(int32_t kind) {
-    switch (kind) {
-        case ComboIndex: return "ComboIndex";
-        case CheckState: return "CheckState";
-        case RadioState: return "RadioState";
-        case EditInteger: return "EditInteger";
-        default: return "an unknown kind";
-    }
-}
-
 model::Ledger& Calls() { return W().ledger; }
 
 // The control a service names in an open dialog, or null after a breach.
@@ -57,23 +47,12 @@ HWND ServedControl(const char* service, HWND dialog, int32_t controlId) {
     return control;
 }
 
-// Whether the kind fits the control: ComboIndex a combo box, CheckState a
-// check box (also read from radio buttons), RadioState a radio button,
-// EditInteger an edit field.
+// Whether the kind fits the control, as the simulated host judges it.
 bool KindFits(const char* service, HWND control, int32_t controlId, int32_t kind, bool reading) {
-    using Kind = model::ControlClass;
-    const Kind::Kind actual = KindOfControl(control);
-    bool fits = false;
-    switch (kind) {
-        case ComboIndex: fits = actual == Kind::ComboBox; break;
-        case CheckState: fits = actual == Kind::CheckBox || (reading && actual == Kind::RadioButton); break;
-        case RadioState: fits = actual == Kind::RadioButton; break;
-        case EditInteger: fits = actual == Kind::Edit; break;
-        default: break;
-    }
+    const bool fits = model::KindFitsControl(kind, KindOfControl(control), reading);
     if (!fits) {
-        model::Breach(Calls(),
-                      model::Format("%s: %s does not fit control %d", service, KindName(kind), controlId));
+        model::Breach(Calls(), model::Format("%s: %s does not fit control %d", service,
+                                             model::ControlKindName(kind), controlId));
     }
     return fits;
 }

@@ -38,6 +38,8 @@ struct World {
     scenario::InvocationRecord* invocation = nullptr;
     scenario::StepCursor cursor;
     HINSTANCE module = nullptr;  // the plug-in, as loaded
+    scenario::RunOptions options;
+    int screenshots = 0;  // pictures taken so far
 };
 
 World& W();
@@ -82,8 +84,9 @@ struct DialogFrame {
     size_t uiIndex = 0;                      // its record in UiList()
     const scenario::UiStep* step = nullptr;  // what the user does in it; null: unscripted
     size_t nextAction = 0;
-    int phase = 0;         // moves made of the next action
-    bool closing = false;  // the closing click was made
+    int phase = 0;          // moves made of the next action
+    bool closing = false;   // the closing click was made
+    bool pictured = false;  // its picture was taken
     int ticksSinceClosing = 0;
 };
 
@@ -115,6 +118,10 @@ void ReleaseAddressSpace();
 // Gives the host's UI thread a desktop handle without the right to install
 // hooks. Only before the thread has made any window.
 bool DropHookRight();
+
+// Takes the picture of a dialog or message box as it appeared, when the run
+// keeps pictures, and names it in its record.
+void Picture(HWND window, scenario::UiRecord& record, const char* what);
 
 // Stops the run with a message and exit code 3 when it cannot go on.
 [[noreturn]] void Fail(const std::string& why);

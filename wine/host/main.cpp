@@ -1,4 +1,5 @@
-// FINALE.EXE [--module FILE] [--helper FILE] [--expect EXPECTED.json] SCENARIO.json
+// FINALE.EXE [--module FILE] [--helper FILE] [--expect EXPECTED.json] [--document-after-each]
+//            [--screenshots FOLDER] SCENARIO.json
 // FINALE.EXE --load-check [--module FILE] [--helper FILE]
 //
 // The Wine test host. It runs one scenario file against the real plug-in
@@ -7,6 +8,10 @@
 // scenario that cannot be run under Wine (the reason on standard error). The plug-in
 // comes from --module (default: stavenor2000.fxt beside the host), the test
 // helper from --helper (default: tamber-cdecl.fxt beside the host).
+//
+// --document-after-each adds to each invocation the document's records as it
+// left them; --screenshots takes a PNG picture of each dialog and message box
+// as it appeared into the folder and names it in the result.
 //
 // --load-check loads the helper and the plug-in from the plug-in folder, finds
 // the six entry points and names the libraries the plug-in imports from.
@@ -28,12 +33,14 @@ struct Options {
     std::string scenarioFile;
     std::string expectFile;
     host::RunFiles files;
+    scenario::RunOptions run;
     bool loadCheck = false;
 };
 
 [[noreturn]] void Usage(const std::string& problem) {
     std::cerr << "FINALE.EXE: " << problem << "\n"
-              << "usage: FINALE.EXE [--module FILE] [--helper FILE] [--expect EXPECTED.json] SCENARIO.json\n"
+              << "usage: FINALE.EXE [--module FILE] [--helper FILE] [--expect EXPECTED.json] "
+                 "[--document-after-each] [--screenshots FOLDER] SCENARIO.json\n"
               << "       FINALE.EXE --load-check [--module FILE] [--helper FILE]\n";
     std::exit(scenario::kExitMalformed);
 }
@@ -61,6 +68,10 @@ Options ParseArguments(int argc, char** argv) {
             options.files.helper = value("a file");
         } else if (argument == "--expect") {
             options.expectFile = value("a file");
+        } else if (argument == "--document-after-each") {
+            options.run.documentAfterEach = true;
+        } else if (argument == "--screenshots") {
+            options.run.screenshots = value("a folder");
         } else if (argument == "--load-check") {
             options.loadCheck = true;
         } else if (argument.size() > 1 && argument[0] == '-') {
@@ -75,12 +86,22 @@ Options ParseArguments(int argc, char** argv) {
     return options;
 }
 
+// A run that has not ended by then will not end: the plug-in or the user
+// driver waits for something that does not come.
+constexpr DWORD kLongestRun = 120000;
+
+DWORD WINAPI Watchdog(LPVOID) {
+    Sleep(kLongestRun);
+    host::Fail("the run did not end within 120 s");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // The result is the same bytes as the native runner's: no CR before LF.
     _setmode(_fileno(stdout), _O_BINARY);
     const Options options = ParseArguments(argc, argv);
+    CloseHandle(CreateThread(nullptr, 0, Watchdog, nullptr, 0, nullptr));
     if (options.loadCheck) return host::LoadCheck(options.files);
 
     const scenario::Scenario parsed = scenario::ReadScenario(options.scenarioFile);
@@ -91,6 +112,8 @@ int main(int argc, char** argv) {
     nlohmann::json expected;
     if (!options.expectFile.empty()) expected = scenario::ReadJson(options.expectFile);
 
+    if (!options.run.screenshots.empty()) CreateDirectoryA(options.run.screenshots.c_str(), nullptr);
+    host::W().options = options.run;
     const scenario::RunRecord run = host::RunScenario(parsed, options.files);
     scenario::CheckActions(options.scenarioFile, run);
     const nlohmann::ordered_json result = scenario::BuildResult(run);

@@ -6,13 +6,13 @@
 
 #include <cstdio>
 
-#include "engine/divider_records.h"
 #include "host.h"
 #include "peer.h"
 #include "platform/wrap.h"
 #include "plugin_folder.h"
 #include "registry_io.h"
 #include "shell/entry_points.h"
+#include "world_setup.h"
 
 namespace host {
 
@@ -62,58 +62,6 @@ EntryPoints FindEntryPoints(HMODULE module) {
     Find(module, "FinaleExtensionTerminate", &entries.terminate);
     Find(module, "FinaleExtensionGetMenuStatus", &entries.menuStatus);
     return entries;
-}
-
-void WriteInt16(model::Bytes& bytes, size_t offset, int16_t value) {
-    const auto bits = static_cast<uint16_t>(value);
-    bytes.at(offset) = static_cast<uint8_t>(bits & 0xFF);
-    bytes.at(offset + 1) = static_cast<uint8_t>(bits >> 8);
-}
-
-void SetUpDocument(const scenario::Scenario& scenario) {
-    model::Document& document = W().document;
-    model::SetPageCount(document, scenario.score.pages.size());
-    if (scenario.score.unit) model::SetUnit(document, *scenario.score.unit);
-    if (scenario.score.partMode) model::SetPartMode(document, *scenario.score.partMode);
-    for (const scenario::RecordSetup& record : scenario.records) {
-        switch (record.kind) {
-            case scenario::RecordSetup::TextBlock:
-                model::PutTextBlock(document, record.textBlock.number, record.textBlock.text);
-                break;
-            case scenario::RecordSetup::TextLayout:
-                model::PutTextLayout(document, {record.textLayout.number, record.textLayout.sub},
-                                     record.textLayout.textBlock);
-                break;
-            case scenario::RecordSetup::PageText: {
-                const scenario::PageTextSetup& text = record.pageText;
-                const model::Key key{text.page, text.sub};
-                model::PutPageText(document, key, text.textLayout);
-                model::Bytes bytes = model::GetRecord(document, kPageTextTag, key).value();
-                if (text.hOffset) WriteInt16(bytes, offsetof(PageTextRecord, hOffset), *text.hOffset);
-                if (text.vPosition) WriteInt16(bytes, offsetof(PageTextRecord, vPosition), *text.vPosition);
-                if (text.flags) WriteInt16(bytes, offsetof(PageTextRecord, flags), *text.flags);
-                model::PutRecord(document, kPageTextTag, key, bytes);
-                break;
-            }
-        }
-    }
-    for (const scenario::CreateRefusal& refusal : scenario.refuseCreate) {
-        document.refuseCreate.insert({refusal.tag, refusal.nth});
-    }
-}
-
-void SetUpHelper(const scenario::Scenario& scenario) {
-    model::HelperModel& helper = W().helper;
-    const scenario::HelperSetup& setup = scenario.helper;
-    helper.pages = scenario.score.pages;
-    if (scenario.score.hostVersion) helper.hostVersion = *scenario.score.hostVersion;
-    if (setup.present) helper.present = *setup.present;
-    if (setup.initByFinale) helper.initByFinale = *setup.initByFinale;
-    if (setup.version) helper.version = *setup.version;
-    if (setup.handshake) helper.handshake = *setup.handshake;
-    helper.missing = setup.missing;
-    helper.failSystemRangeOnPage = setup.failSystemRangeOnPage;
-    helper.failLayoutInfo = setup.failLayoutInfo;
 }
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of("\\/") + 1); }
@@ -188,6 +136,7 @@ void Invoke(const EntryPoints& entries, const scenario::Invocation& invocation) 
     record.result = Low16(entries.invoke(Wins().owner, 0, 0, 0));
     ReleaseKeys();
     record.unusedSteps = scenario::UnusedSteps(W().cursor);
+    if (W().options.documentAfterEach) record.recordsAfter = W().document.records;
     W().invocation = nullptr;
     W().cursor = scenario::StepCursor{};
 }
@@ -250,8 +199,8 @@ scenario::RunRecord RunScenario(const scenario::Scenario& scenario, const RunFil
 
     SetUpOtherProcess(scenario);
     if (!SetUpRegistry(scenario.registry)) Fail("the plug-in's registry key cannot be set up");
-    SetUpDocument(scenario);
-    SetUpHelper(scenario);
+    scenario::SetUpDocument(scenario, W().document);
+    scenario::SetUpHelper(scenario, W().helper);
     if (!MakeHostWindows(scenario.publisher)) Fail("the host's windows cannot be made");
 
     HMODULE helper = InstallPlugins(files, W().helper);

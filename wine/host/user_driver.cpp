@@ -15,6 +15,7 @@
 #include "host.h"
 #include "model/closing.h"
 #include "model/ledger.h"
+#include "screenshots.h"
 
 using namespace host;
 
@@ -162,6 +163,7 @@ void AnswerMessageBox(HWND box) {
                                                 record.caption.c_str(), *answer));
         answer = model::ClosingAnswer(record.style);
     }
+    Picture(box, record, "message-box");
     UiList().push_back(record);
     answeredBoxes.insert(box);
     HWND button = GetDlgItem(box, *answer);
@@ -279,6 +281,10 @@ void MoveIn(DialogFrame& frame) {
         return;
     }
     scenario::UiRecord& record = RecordOf(frame);
+    if (!frame.pictured) {
+        frame.pictured = true;
+        Picture(frame.window, record, model::Format("dialog-%d", frame.templateId).c_str());
+    }
     const std::vector<scenario::DialogAction>* actions = frame.step ? &frame.step->actions : nullptr;
     if (actions != nullptr && frame.nextAction < actions->size() && !W().run.actionProblem) {
         const scenario::DialogAction& action = (*actions)[frame.nextAction];
@@ -331,6 +337,13 @@ void SetKey(BYTE* keys, int key, bool down) { keys[key] = down ? 0x80 : 0; }
 }  // namespace
 
 namespace host {
+
+void Picture(HWND window, scenario::UiRecord& record, const char* what) {
+    const std::string& folder = W().options.screenshots;
+    if (folder.empty()) return;
+    const std::string name = model::Format("%02d-%s.png", ++W().screenshots, what);
+    if (TakeScreenshot(window, folder, name)) record.screenshot = name;
+}
 
 void StartUserDriver() {
     if (timer == kNoTimer) timer = SetTimer(nullptr, 0, kTickMilliseconds, Tick);
