@@ -6,9 +6,19 @@ if(STAVENOR_SANITIZE)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
+# The fuzz build (clang): everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer, the module also with libFuzzer's coverage.
+if(STAVENOR_FUZZ)
+  add_compile_options(-O1 -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 add_library(stavenor_module STATIC ${STAVENOR_MODULE_SOURCES})
 target_include_directories(stavenor_module PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(stavenor_module PRIVATE ${STAVENOR_MODULE_WARNINGS})
+if(STAVENOR_FUZZ)
+  target_compile_options(stavenor_module PRIVATE -fsanitize=fuzzer-no-link)
+endif()
 
 # The simulated host runs the module's dialogs from the module's own
 # resource script, compiled in as text.
@@ -28,6 +38,12 @@ add_library(stavenor_sim STATIC ${STAVENOR_SIM_SOURCES} ${CMAKE_BINARY_DIR}/gene
 target_include_directories(stavenor_sim PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(stavenor_sim PRIVATE ${STAVENOR_WARNINGS})
 target_link_libraries(stavenor_sim PUBLIC stavenor_model)
+
+# The fuzz build makes the fuzz harnesses and nothing else.
+if(STAVENOR_FUZZ)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/fuzz ${CMAKE_BINARY_DIR}/fuzz)
+  return()
+endif()
 
 find_package(nlohmann_json 3 REQUIRED)
 file(GLOB STAVENOR_SCENARIO_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/scenario/*.cpp)
@@ -79,3 +95,11 @@ if(STAVENOR_BENCH)
   target_compile_options(stavenor-bench PRIVATE ${STAVENOR_WARNINGS})
   target_link_libraries(stavenor-bench PRIVATE stavenor_module stavenor_sim stavenor_oracle)
 endif()
+
+# Every row of docs/robustness.md names a test that exists.
+add_test(NAME docs.robustness
+         COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/docs/check_robustness_table.py
+                 --unit-tests $<TARGET_FILE:stavenor_unit_tests> ${CMAKE_SOURCE_DIR})
+
+# The fuzz harnesses replay their seed corpus and kept findings as tests.
+add_subdirectory(${CMAKE_SOURCE_DIR}/fuzz ${CMAKE_BINARY_DIR}/fuzz)

@@ -72,6 +72,15 @@ std::map<Key, Bytes>::iterator FirstAfter(const Document& document, std::map<Key
     return first;
 }
 
+// Whether this call of a record service is one failRecordCalls makes
+// fail; the call has been counted already.
+bool CallFails(const Document& document, const Ledger& ledger, const char* service) {
+    if (document.failRecordCalls.empty()) return false;
+    auto counted = ledger.hostCalls.find(service);
+    return counted != ledger.hostCalls.end() &&
+           document.failRecordCalls.count({service, counted->second}) != 0;
+}
+
 // Writes a stored key back into the caller's; a text block's sub is left
 // as the caller had it.
 void WriteBack(uint32_t tag, Key stored, RecordKey* key) {
@@ -93,6 +102,7 @@ int32_t LoadRecord(Document& document, Ledger& ledger, uint32_t tag, RecordKey* 
         Breach(ledger, "HostLoadRecord: null key or size pointer");
         return Answer16(ledger, 0);
     }
+    if (CallFails(document, ledger, "HostLoadRecord")) return Answer16(ledger, 0);
     std::map<Key, Bytes>* records = RecordsOf(document, tag);
     if (records == nullptr) return Answer16(ledger, 0);
     auto found = records->find(StoredKey(tag, Key{key->number, key->sub}));
@@ -123,7 +133,9 @@ int32_t CreateRecord(Document& document, Ledger& ledger, uint32_t tag, RecordKey
                Format("HostCreateRecord: null key, or %d bytes from %s", size, buffer ? "a buffer" : "null"));
         return Answer16(ledger, 0);
     }
-    if (document.refuseCreate.count({tag, nth}) != 0) return Answer16(ledger, 0);
+    if (document.refuseCreate.count({tag, nth}) != 0 || CallFails(document, ledger, "HostCreateRecord")) {
+        return Answer16(ledger, 0);
+    }
 
     std::map<Key, Bytes>& records = document.records[tag];
     Key stored = StoredKey(tag, Key{key->number, key->sub});
@@ -149,6 +161,7 @@ int32_t DeleteRecord(Document& document, Ledger& ledger, uint32_t tag, RecordKey
         return Answer16(ledger, 0);
     }
     document.deletions.emplace_back(tag, Key{key->number, key->sub});
+    if (CallFails(document, ledger, "HostDeleteRecord")) return Answer16(ledger, 0);
     std::map<Key, Bytes>* records = RecordsOf(document, tag);
     if (records == nullptr) return Answer16(ledger, 0);
     return Answer16(ledger, records->erase(StoredKey(tag, Key{key->number, key->sub})) != 0 ? 1 : 0);
@@ -162,6 +175,7 @@ int32_t NextRecord(Document& document, Ledger& ledger, uint32_t tag, RecordKey* 
         Breach(ledger, "HostNextRecord: null key");
         return Answer16(ledger, 0);
     }
+    if (CallFails(document, ledger, "HostNextRecord")) return Answer16(ledger, 0);
     std::map<Key, Bytes>* records = RecordsOf(document, tag);
     if (records == nullptr) return Answer16(ledger, 0);
     // Text blocks all sit at sub 0, so the first key after (number, 0) is

@@ -37,6 +37,11 @@ struct Document {
     // HostNextRecord reads key numbers as unsigned 16-bit, so 0x8000 and up
     // come after 32767.
     bool unsignedKeyNumbers = false;
+    // Record service calls that fail: (service, nth call of it, 1-based, as
+    // counted in the ledger's hostCalls), e.g. {"HostNextRecord", 3}. Such a
+    // call answers 0 and does nothing: the key, size and buffer stay as the
+    // caller had them and no record is read, stored or removed.
+    std::set<std::pair<std::string, int>> failRecordCalls;
     // Observed: the tag and key of every HostDeleteRecord, in call order,
     // whether a record was there or not.
     std::vector<std::pair<uint32_t, Key>> deletions;

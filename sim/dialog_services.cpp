@@ -213,6 +213,7 @@ int32_t WINAPI HostReadMeasurement(HWND dialog, int32_t controlId, int32_t unit,
     }
     Control* field = MeasurementField("HostReadMeasurement", dialog, controlId);
     if (field == nullptr) return 0;
+    if (W().answerReadMeasurement) return W().answerReadMeasurement(controlId, Arg16(unit), evpus);
     // A text that is no number leaves the value as the caller had it.
     return ReadMeasurementText(field->text, Arg16(unit), evpus) ? 1 : 0;
 }
@@ -232,6 +233,7 @@ int32_t WINAPI HostGetControl(HWND dialog, int32_t controlId, int32_t kind, int3
     CheckVersion("HostGetControl", version);
     Control* control = ServedControl("HostGetControl", dialog, controlId);
     if (control == nullptr || !KindFits("HostGetControl", *control, kind, true)) return 0;
+    if (W().answerGetControl) return W().answerGetControl(controlId, kind);
     switch (kind) {
         case ComboIndex: return control->selection + 1;
         case CheckState:

@@ -228,6 +228,16 @@ struct World : model::Document, model::Ledger {
     // these ids at once, as when the host cannot make the dialog: no dialog
     // window, no WM_INITDIALOG, no driver, no UiEvent.
     std::set<int32_t> unshowableDialogs;
+
+    // Dialogs: answers the control services give in place of the controls,
+    // as a host of another build may answer anything. When set, each answers
+    // every call of its service on a control that fits it (the contract is
+    // checked first), and the control is left as it was.
+    // answerGetControl gives HostGetControl's result; answerReadMeasurement
+    // gives HostReadMeasurement's result and writes *evpus or leaves it as
+    // the caller had it.
+    std::function<int32_t(int32_t controlId, int32_t kind)> answerGetControl;
+    std::function<int32_t(int32_t controlId, int32_t unit, double* evpus)> answerReadMeasurement;
 };
 
 World& W();

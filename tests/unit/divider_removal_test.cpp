@@ -7,15 +7,19 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/divider_records.h"
 #include "engine/placement.h"
+#include "failing_allocation.h"
 #include "helperlib/helper_binding.h"
+#include "platform/host_services.h"
 #include "settings/divider_settings.h"
 #include "sim_fixture.h"
 
@@ -615,5 +619,78 @@ TEST_F(RemovalTest, MoreMatchesThanTheFirstCapacityAreAllDeletedAndCounted) {
         EXPECT_EQ(sim::W().records[tags::TextBlock].size(), 1u);
         EXPECT_EQ(sim::W().records[tags::TextLayout].size(), 1u);
         ExpectNoViolations();
+    }
+}
+
+// Without room for the list of keys to delete, removal scans nothing and
+// deletes nothing.
+TEST_F(RemovalTest, ListThatCannotBeAllocatedScansAndDeletesNothing) {
+    if (!AllocationFailuresAvailable()) GTEST_SKIP() << "AddressSanitizer's allocator cannot be made to fail";
+    PutDivider(1, kPlain14, 1, {{2, 0}});
+    const Snapshot before = Records();
+
+    FailNextAllocation(static_cast<size_t>(kRemovalCapacity) * sizeof(RecordKey));
+    const int32_t removed = RemoveDividers(1, 5, 14);
+
+    EXPECT_EQ(removed, 0);
+    EXPECT_TRUE(sim::W().callLog.empty()) << Joined(sim::W().callLog);
+    ExpectOnlyDeleted(before, {});
+}
+
+// A host that fails one call of its record services, each call of each
+// service in turn. Removal never deletes a page text it would not delete
+// from a host that fails nothing, nor one twice; it counts what it asked
+// to delete, a failed deletion included, whose record then stays.
+TEST_F(RemovalTest, HostFailingAnyRecordCallNeverWidensWhatIsDeleted) {
+    auto arrange = [] {
+        PutDivider(1, kPlain14, 1, {{2, 0}, {3, 0}, {9, 0}});  // (9, 0) lies outside the range
+        PutDivider(2, kPlain12, 2, {{4, 1}});                  // another size
+        PutDivider(3, kNumbered14, 3, {{4, 0}});
+    };
+    arrange();
+    ASSERT_EQ(RemoveDividers(1, 5, 14), 3);
+    const std::vector<sim::Key> everything = {{4, 0}, {3, 0}, {2, 0}};
+    ASSERT_EQ(Deleted(), KeysText(everything));
+    const std::map<std::string, int> callsOfAWholeRun = sim::W().hostCalls;
+
+    for (const char* service : {"HostNextRecord", "HostLoadRecord", "HostDeleteRecord"}) {
+        const int calls = Count(callsOfAWholeRun, service);
+        ASSERT_GT(calls, 0) << service;
+        for (int nth = 1; nth <= calls; ++nth) {
+            SCOPED_TRACE(std::string(service) + " call " + std::to_string(nth) + " fails");
+            sim::Reset();
+            arrange();
+            const Snapshot before = Records();
+            sim::W().failRecordCalls = {{service, nth}};
+
+            const int32_t removed = RemoveDividers(1, 5, 14);
+
+            std::vector<sim::Key> asked;
+            for (const auto& [tag, key] : sim::W().deletions) {
+                EXPECT_EQ(tag, tags::PageText);
+                EXPECT_NE(std::find(everything.begin(), everything.end(), key), everything.end())
+                    << "deleted " << KeyText(key);
+                EXPECT_EQ(std::find(asked.begin(), asked.end(), key), asked.end())
+                    << "twice " << KeyText(key);
+                asked.push_back(key);
+            }
+            EXPECT_EQ(removed, static_cast<int32_t>(asked.size()));
+            Snapshot expected = before;
+            for (size_t i = 0; i < asked.size(); ++i) {
+                const bool failed =
+                    std::string(service) == "HostDeleteRecord" && static_cast<int>(i) + 1 == nth;
+                if (!failed) expected[tags::PageText].erase(asked[i]);
+            }
+            for (uint32_t tag : {tags::TextBlock, tags::TextLayout, tags::PageText}) {
+                EXPECT_TRUE(sim::W().records[tag] == expected[tag]) << "tag " << tag;
+            }
+            if (std::string(service) == "HostDeleteRecord") {
+                EXPECT_EQ(KeysText(asked), KeysText(everything))
+                    << "a failed deletion is counted all the same";
+                EXPECT_EQ(sim::W().records[tags::PageText].count(everything[static_cast<size_t>(nth - 1)]),
+                          1u);
+            }
+            ExpectNoViolations();
+        }
     }
 }

@@ -356,3 +356,41 @@ TEST_F(HelperBindingTest, MessageOwnerIsTheWindowActiveAtThatMoment) {
     ASSERT_EQ(MessageBoxes().size(), 1u);
     EXPECT_EQ(sim::WindowName(MessageBoxes()[0].owner), "someOtherWindow");
 }
+
+// Each of the 85 names missing alone. A helper of version 2 fails to bind
+// on any of them, naming it, with nothing after it looked up and the
+// handshake never reached; a helper of version 1 lacks a second-tier name
+// without harm, as that tier is not looked up.
+TEST_F(HelperBindingTest, EachSingleMissingNameOfEitherTier) {
+    for (size_t slot = 0; slot < kNamesInAll; ++slot) {
+        const std::string name = sim::kEntryNames[slot];
+        for (int32_t version : {2, 1}) {
+            SCOPED_TRACE(name + ", version " + std::to_string(version));
+            sim::Reset();
+            helperBound = false;
+            sim::W().helper.version = version;
+            sim::W().helper.missing = {name};
+            const bool secondTier = slot >= kNamesThroughFirstTier;
+            const bool binds = secondTier && version < 2;
+
+            EXPECT_EQ(HelperHandShake(2, 10), binds);
+
+            EXPECT_EQ(helperBound, binds);
+            EXPECT_EQ(sim::W().helper.references, 0);
+            if (binds) {
+                EXPECT_TRUE(sim::W().ui.empty());
+                EXPECT_EQ(sim::W().helper.lookedUp, NamesBefore(kNamesThroughFirstTier));
+                EXPECT_EQ(sim::W().helper.handshakeArgs, (Args{{2, 10}}));
+            } else {
+                const std::vector<sim::UiEvent> boxes = MessageBoxes();
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_EQ(boxes[0].text, MissingEntry(name));
+                EXPECT_EQ(boxes[0].caption, kCaption);
+                EXPECT_EQ(sim::W().helper.lookedUp, NamesThrough(name));
+                EXPECT_TRUE(sim::W().helper.handshakeArgs.empty());
+                EXPECT_EQ(HelperEntryTable[slot], nullptr) << "the slot of the missing name is empty";
+            }
+            ExpectNoViolations();
+        }
+    }
+}

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -661,6 +662,12 @@ TEST_F(OptionsDialogTest, AdjustmentArrowsStepOneEvpuWithinTheBounds) {
         {"H far above comes back to 1000", 1, id::H, id::HSpin, "5000", true, "1000"},
         {"H far below comes back to -1000", 1, id::H, id::HSpin, "-5000", true, "-1000"},
         {"H that is no number counts from 0", 1, id::H, id::HSpin, "abc", true, "1"},
+        {"H that is empty counts from 0", 1, id::H, id::HSpin, "", false, "-1"},
+        {"H of NaN stays NaN", 1, id::H, id::HSpin, "nan", true, "nan"},
+        {"H of infinity comes back to 1000", 1, id::H, id::HSpin, "inf", false, "1000"},
+        {"H of minus infinity comes back to -1000", 1, id::H, id::HSpin, "-inf", true, "-1000"},
+        {"H of 1e300 comes back to 1000", 1, id::H, id::HSpin, "1e300", true, "1000"},
+        {"V of -1e300 comes back to -1000", 1, id::V, id::VSpin, "-1e300", false, "-1000"},
         {"V up at 1000 stays", 1, id::V, id::VSpin, "1000", true, "1000"},
         {"V down at -1000 stays", 1, id::V, id::VSpin, "-1000", false, "-1000"},
         {"V up raises by one", 1, id::V, id::VSpin, "5", true, "6"},
@@ -878,6 +885,10 @@ TEST_F(OptionsDialogTest, AdjustmentValidation) {
         {"inf", 1, "inf", false, 0},
         {"-inf", 1, "-inf", false, 0},
         {"1e12, beyond int32", 1, "1e12", false, 0},
+        {"1e300", 1, "1e300", false, 0},
+        {"-1e300", 1, "-1e300", false, 0},
+        {"1e-300 truncates to 0", 1, "1e-300", true, 0},
+        {"inches: 1e306 is infinity in EVPUs", 2, "1e306", false, 0},
         {"-1e12", 1, "-1e12", false, 0},
         {"4.29e9, beyond int32", 1, "4.29e9", false, 0},
         {"-3e9, beyond int32", 1, "-3e9", false, 0},
@@ -1113,6 +1124,134 @@ TEST_F(OptionsDialogTest, SelectionOutsideTheEntriesCountsAsSizeEight) {
         EXPECT_EQ(FieldValue(record.dialogAccepted), 1);
         EXPECT_EQ(FieldValue(record.fontSize), row.size);
         EXPECT_EQ(FieldValue(record.vAdjust), kAutoV.at(row.size)) << "ticking applied the same size";
+        ExpectNoViolations();
+    }
+}
+
+// A host whose control services answer anything: OK reads the radio
+// buttons, the check box and the combo box by whether (or what) they answer,
+// a page field by the low 16 bits of its integer, and a measurement field
+// by the double it delivers, 0 when it delivers none. NaN, infinities and
+// values whose whole part lies beyond 1000 are refused.
+TEST_F(OptionsDialogTest, AnyAnswerOfTheControlServices) {
+    using Answers = std::map<std::pair<int32_t, int32_t>, int32_t>;
+    using Change = std::function<void(DividerSettings&)>;
+    constexpr double kNotWritten = -12345.0;  // the measurement service delivers no value
+    struct Row {
+        const char* name;
+        Answers answers;  // (control, kind): answer; unlisted: 0
+        double h, v;
+        int32_t refusedFocus;  // 0: accepted
+        Change expect;         // what OK stores besides the page range and the list's size 12
+    };
+    const Answers plain = {
+        {{id::Origin, ComboIndex}, 1}, {{id::StaffLines, CheckState}, 1}, {{id::AllPages, CheckState}, 1}};
+    auto with = [&plain](Answers more) {
+        Answers all = plain;
+        for (const auto& [key, value] : more) all[key] = value;
+        return all;
+    };
+    const Change none = [](DividerSettings&) {};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Row rows[] = {
+        {"no values delivered: 0 and 0", plain, kNotWritten, kNotWritten, 0, none},
+        {"H 1000.9999 and V -0.0", plain, 1000.9999, -0.0, 0, [](DividerSettings& r) { r.hAdjust = 1000; }},
+        {"H the smallest subnormal", plain, std::numeric_limits<double>::denorm_min(), 0.0, 0, none},
+        {"H NaN", plain, nan, 0.0, id::H, none},
+        {"H -NaN", plain, -nan, 0.0, id::H, none},
+        {"V infinity", plain, 0.0, inf, id::V, none},
+        {"V minus infinity", plain, 0.0, -inf, id::V, none},
+        {"H 1e300", plain, 1e300, 0.0, id::H, none},
+        {"V -1e300", plain, 0.0, -1e300, id::V, none},
+        {"H the largest double", plain, std::numeric_limits<double>::max(), 0.0, id::H, none},
+        {"H 2^31, V -2^31 - 1", plain, 2147483648.0, -2147483649.0, id::H, none},
+        {"radio and check answers 2 and -1 count as set",
+         with({{{id::StaffLines, CheckState}, 2}, {{id::AllPages, CheckState}, -1}}), 0.0, 0.0, 0, none},
+        {"the check box's answer is stored as it is", with({{{id::AutoV, CheckState}, INT32_MIN}}), 0.0, 0.0,
+         0, [](DividerSettings& r) { r.autoAdjustV = INT32_MIN; }},
+        {"combo answer 0: no entry, stored as -1", with({{{id::Origin, ComboIndex}, 0}}), 0.0, 0.0, 0,
+         [](DividerSettings& r) { r.marginOrigin = -1; }},
+        {"combo answer -2147483648: its low 16 bits less one", with({{{id::Origin, ComboIndex}, INT32_MIN}}),
+         0.0, 0.0, 0, [](DividerSettings& r) { r.marginOrigin = -1; }},
+        {"combo answer 65540: its low 16 bits less one", with({{{id::Origin, ComboIndex}, 65540}}), 0.0, 0.0,
+         0, [](DividerSettings& r) { r.marginOrigin = 3; }},
+        {"unticked answers: boundaries, selected pages, no auto V",
+         with({{{id::StaffLines, CheckState}, 0},
+               {{id::AllPages, CheckState}, 0},
+               {{id::SelectedPages, RadioState}, 7},
+               {{id::FirstPage, EditInteger}, 0x10002},
+               {{id::LastPage, EditInteger}, -65532}}),
+         0.0, 0.0, 0,
+         [](DividerSettings& r) {
+             r.vMethod = 1;
+             r.rangeMode = 1;
+             r.firstPage = 2;
+             r.lastPage = 4;
+         }},
+        {"page fields -32768 to 32767: the last page is past the count",
+         with({{{id::SelectedPages, RadioState}, 1},
+               {{id::FirstPage, EditInteger}, -32768},
+               {{id::LastPage, EditInteger}, 32767}}),
+         0.0, 0.0, id::LastPage, none},
+        {"page fields 32767 to 32767",
+         with({{{id::SelectedPages, RadioState}, 1},
+               {{id::FirstPage, EditInteger}, 32767},
+               {{id::LastPage, EditInteger}, 32767}}),
+         0.0, 0.0, id::LastPage, none},
+        {"page fields 1 to 65536 (low 16 bits 0): last below first",
+         with({{{id::SelectedPages, RadioState}, 1},
+               {{id::FirstPage, EditInteger}, 1},
+               {{id::LastPage, EditInteger}, 65536}}),
+         0.0, 0.0, id::FirstPage, none},
+        {"page fields -2147483648 to 5 (low 16 bits 0): first below 1",
+         with({{{id::SelectedPages, RadioState}, 1},
+               {{id::FirstPage, EditInteger}, INT32_MIN},
+               {{id::LastPage, EditInteger}, 5}}),
+         0.0, 0.0, id::FirstPage, none},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fresh();
+        DividerSettings record = Sentinel();
+        const DividerSettings before = record;
+        sim::W().answerGetControl = [&row](int32_t control, int32_t kind) {
+            auto found = row.answers.find({control, kind});
+            return found == row.answers.end() ? 0 : found->second;
+        };
+        sim::W().answerReadMeasurement = [&row](int32_t control, int32_t, double* evpus) {
+            const double value = control == id::H ? row.h : row.v;
+            if (value == kNotWritten) return 0;
+            *evpus = value;
+            return 1;
+        };
+        const Outcome out = RunDialog(record, {Click(id::Ok)});
+        sim::W().answerGetControl = nullptr;
+        sim::W().answerReadMeasurement = nullptr;
+        if (row.refusedFocus == 0) {
+            ExpectBoxes(out, {});
+            EXPECT_EQ(out.result, 1);
+            DividerSettings expected = before;
+            expected.firstPage = 1;
+            expected.lastPage = kPages;
+            expected.hAdjust = 0;
+            expected.vAdjust = 0;
+            expected.vMethod = 0;
+            expected.rangeMode = 0;
+            expected.autoAdjustV = 0;
+            expected.marginOrigin = 0;
+            expected.pageCount = kPages;
+            expected.dialogAccepted = 1;
+            row.expect(expected);
+            ExpectRecord(record, expected);
+        } else {
+            const bool pageRange = row.refusedFocus == id::FirstPage || row.refusedFocus == id::LastPage;
+            ExpectBoxes(out, {pageRange ? kPageRangeBox : kAdjustmentBox});
+            EXPECT_TRUE(out.openAfterActions);
+            EXPECT_EQ(out.focus, row.refusedFocus);
+            EXPECT_EQ(out.result, 0);
+            ExpectRecord(record, Unaccepted(before));
+        }
         ExpectNoViolations();
     }
 }

@@ -571,3 +571,93 @@ TEST_F(PlacementTest, DividerTextIsInTheSettingsFontSize) {
     ASSERT_EQ(dividers.size(), 1u);
     ExpectWellFormed(dividers[0], "^font(EngraverFontSet)^size(8)^efx(plain)\xBB");
 }
+
+// A page of four systems has three gaps; the host refuses the text block,
+// the layout or the page text of one of them. Placement stops there with
+// 0 and no message: the dividers of the gaps before stay whole, and of the
+// refused one what was made before the refusal stays, unreferenced.
+TEST_F(PlacementTest, RefusedCreationAtEachGapKeepsWhatCameBefore) {
+    struct Creation {
+        const char* name;
+        uint32_t tag;
+        const char* call;
+        int order;                           // 1, 2, 3: its place among the gap's creations
+        size_t orphanBlocks, orphanLayouts;  // left by the refused gap
+    };
+    const Creation creations[] = {
+        {"text block", tags::TextBlock, "HostCreateRecord(0x7478626c)", 1, 0, 0},
+        {"text layout", tags::TextLayout, "HostCreateRecord(0x534f5458)", 2, 1, 0},
+        {"page text", tags::PageText, "HostCreateRecord(0x4f027054)", 3, 1, 1},
+    };
+    for (const Creation& creation : creations) {
+        for (int gap = 1; gap <= 3; ++gap) {
+            SCOPED_TRACE(std::string(creation.name) + " of gap " + std::to_string(gap));
+            sim::Reset();
+            sim::SetScore({sim::PageModel{{kUpper, kMiddle, kThird, kThird}}});
+            sim::W().refuseCreate = {{creation.tag, gap}};
+
+            EXPECT_EQ(PlaceDividers(owner()), 0);
+
+            const size_t whole = static_cast<size_t>(gap - 1);
+            const std::vector<Divider> dividers = Dividers();
+            ASSERT_EQ(dividers.size(), whole);
+            for (const Divider& divider : dividers) ExpectWellFormed(divider);
+            EXPECT_EQ(sim::W().records[tags::TextBlock].size(), whole + creation.orphanBlocks);
+            EXPECT_EQ(sim::W().records[tags::TextLayout].size(), whole + creation.orphanLayouts);
+            EXPECT_EQ(Count(sim::W().hostCalls, "HostCreateRecord"), 3 * (gap - 1) + creation.order);
+            ASSERT_FALSE(sim::W().callLog.empty());
+            EXPECT_EQ(sim::W().callLog.back(), creation.call) << "nothing is done after the refusal";
+            EXPECT_TRUE(sim::W().ui.empty());
+            ExpectNoViolations();
+        }
+    }
+}
+
+// Page ranges at the ends of the 16-bit page numbers. The loop ends after
+// page 32767 without wrapping; a first page above the last does nothing;
+// a page the helper cannot answer for (the score's pages run from 1) stops
+// placement with its message.
+TEST_F(PlacementTest, PageRangesAtTheSixteenBitLimits) {
+    struct Row {
+        const char* name;
+        int16_t firstPage, lastPage;
+        int32_t result;
+        bool message;
+        std::vector<sim::Key> pageTexts;
+        int rangeQueries;
+    };
+    const Row rows[] = {
+        {"32767 to 32767", 32767, 32767, 1, false, {{32767, 0}}, 1},
+        {"32766 to 32767", 32766, 32767, 1, false, {{32766, 0}, {32767, 0}}, 2},
+        {"-32768 to -32768", -32768, -32768, 0, true, {}, 1},
+        {"-32768 to 32767: the first page stops it", -32768, 32767, 0, true, {}, 1},
+        {"32767 to -32768: first above last", 32767, -32768, 1, false, {}, 0},
+        {"1 to 0: first above last", 1, 0, 1, false, {}, 0},
+    };
+    std::vector<sim::PageModel> pages(32767);
+    pages[32765].systems = {kUpper, kLower};
+    pages[32766].systems = {kUpper, kLower};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        sim::Reset();
+        sim::SetScore(pages);
+        SetRange(row.firstPage, row.lastPage);
+
+        EXPECT_EQ(PlaceDividers(owner()), row.result);
+
+        std::vector<sim::Key> keys;
+        for (const Divider& divider : Dividers()) {
+            keys.push_back(divider.key);
+            ExpectWellFormed(divider);
+            EXPECT_EQ(FieldValue(divider.text.vPosition), -628);
+        }
+        EXPECT_EQ(keys, row.pageTexts);
+        EXPECT_EQ(Count(sim::W().helperCalls, "pFTX_SystemRangeOnPage"), row.rangeQueries);
+        const std::vector<sim::UiEvent> boxes = MessageBoxes();
+        ASSERT_EQ(boxes.size(), row.message ? 1u : 0u);
+        if (row.message) {
+            EXPECT_EQ(boxes[0].text, "Staff system is not updated correctly.");
+        }
+        ExpectNoViolations();
+    }
+}

@@ -270,3 +270,50 @@ TEST_F(SettingsTest, WhatIsSavedLoadsBack) {
     EXPECT_EQ(flag, 0);
     EXPECT_EQ(sim::W().openKeys, 0);
 }
+
+// Whatever type a stored value has and however long it is, from empty to 40
+// bytes: a flag of up to two bytes replaces the low-order bytes it holds and
+// a longer one counts as missing; a record of exactly 30 bytes is taken byte
+// for byte and any other length leaves the defaults. Nothing is written.
+TEST_F(SettingsTest, ValuesOfEveryTypeAndEveryLengthUpToFortyBytes) {
+    const uint32_t types[] = {
+        REG_NONE, REG_SZ, 2 /* REG_EXPAND_SZ */, REG_BINARY, REG_DWORD, 5, 6, 7 /* REG_MULTI_SZ */, 8,
+        9,        10,     11 /* REG_QWORD */,    0xFFFFFFFFu};
+    for (uint32_t type : types) {
+        for (size_t length = 0; length <= 40; ++length) {
+            SCOPED_TRACE("type " + std::to_string(type) + ", " + std::to_string(length) + " bytes");
+            sim::Reset();
+            sim::Bytes bytes(length);
+            for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<uint8_t>(0x41 + i);
+            sim::PutRegistryValue(kKey, "ShowWarning", type, bytes);
+            sim::PutRegistryValue(kKey, "UserDialog", type, bytes);
+
+            int16_t flag = 0x3456;
+            EXPECT_EQ(LoadShowWarning(&flag), ERROR_SUCCESS);
+            if (length == 0) {
+                EXPECT_EQ(flag, 0x3456);
+            } else if (length == 1) {
+                EXPECT_EQ(flag, 0x3441);
+            } else if (length == 2) {
+                EXPECT_EQ(flag, 0x4241);
+            } else {
+                EXPECT_EQ(flag, 1);
+            }
+
+            DividerSettings record;
+            std::memset(&record, 0xEE, sizeof record);
+            EXPECT_EQ(LoadDividerSettings(&record), ERROR_SUCCESS);
+            EXPECT_EQ(RecordHex(record), length == 30 ? Hex(bytes) : Squeezed(kDefaultsOverSentinel));
+
+            const sim::RegValue* storedFlag = StoredValue("ShowWarning");
+            const sim::RegValue* storedRecord = StoredValue("UserDialog");
+            ASSERT_TRUE(storedFlag && storedRecord);
+            EXPECT_EQ(storedFlag->type, type);
+            EXPECT_EQ(Hex(storedFlag->data), Hex(bytes)) << "reading changes nothing";
+            EXPECT_EQ(storedRecord->type, type);
+            EXPECT_EQ(Hex(storedRecord->data), Hex(bytes));
+            EXPECT_EQ(sim::W().openKeys, 0);
+            ExpectNoViolations();
+        }
+    }
+}
