@@ -15,7 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "model/ledger.h"
+
 namespace fuzz {
+
+// Record tags as the host knows them, written out here rather than taken
+// from the module.
+namespace tags {
+constexpr uint32_t TextBlock = 0x7478626C;
+constexpr uint32_t TextLayout = 0x534F5458;
+constexpr uint32_t PageText = 0x4F027054;
+}  // namespace tags
 
 // The fuzzer's bytes read front to back. Past the end every read gives
 // zeros, so any input, the empty one included, describes a whole world.
@@ -60,15 +70,8 @@ class Input {
     size_t offset_ = 0;
 };
 
-inline std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-inline std::string Format(const char* format, ...) {
-    char buffer[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
+// Formatting into a string, as the test hosts' ledger does it.
+using model::Format;
 
 // What a harness did with an input, on stderr, when STAVENOR_FUZZ_VERBOSE is
 // set: a check that the seeds reach what they were written for.

@@ -29,13 +29,6 @@
 
 namespace {
 
-// Record tags as the host knows them, written out here.
-namespace tags {
-constexpr uint32_t TextBlock = 0x7478626C;
-constexpr uint32_t TextLayout = 0x534F5458;
-constexpr uint32_t PageText = 0x4F027054;
-}  // namespace tags
-
 // ---------------------------------------------------------------- arithmetic of the model
 
 int64_t Wrap32(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
@@ -276,7 +269,7 @@ Case ReadCase(fuzz::Input& in) {
     s.marginOrigin = in.I16();
     c.helper.hostVersion = in.I32();
     c.pageTextCap = 1 + in.Byte();
-    const uint32_t tags[] = {0, tags::TextBlock, tags::TextLayout, tags::PageText};
+    const uint32_t tags[] = {0, fuzz::tags::TextBlock, fuzz::tags::TextLayout, fuzz::tags::PageText};
     c.refusedTag = tags[in.Below(4)];
     c.refusedCreation = 1 + in.Byte();
     c.helper.range = ReadRange(in);
@@ -325,7 +318,7 @@ class Host {
 
     bool Refused(uint32_t tag) {
         const int nth = ++calls_[tag];
-        if (tag == tags::PageText && nth == c_.pageTextCap) return true;
+        if (tag == fuzz::tags::PageText && nth == c_.pageTextCap) return true;
         return tag == c_.refusedTag && nth == c_.refusedCreation;
     }
     static int16_t NextNumber(const Store& store) {
@@ -394,14 +387,14 @@ bool ModelGap(const Case& c, Host& host, int64_t page, int64_t upper, bool right
         }
     }
 
-    out.calls.push_back(CreateCall(tags::TextBlock));
-    if (host.Refused(tags::TextBlock)) return false;
+    out.calls.push_back(CreateCall(fuzz::tags::TextBlock));
+    if (host.Refused(fuzz::tags::TextBlock)) return false;
     const int16_t block = Host::NextNumber(out.blocks);
     const std::string text = DividerText(s.fontSize);
     out.blocks[{block, 0}] = sim::Bytes(text.c_str(), text.c_str() + text.size() + 1);
 
-    out.calls.push_back(CreateCall(tags::TextLayout));
-    if (host.Refused(tags::TextLayout)) return false;
+    out.calls.push_back(CreateCall(fuzz::tags::TextLayout));
+    if (host.Refused(fuzz::tags::TextLayout)) return false;
     const int16_t layout = Host::NextNumber(out.layouts);
     sim::Bytes layoutBytes(48, 0);
     Put16(layoutBytes, 0, block);
@@ -409,8 +402,8 @@ bool ModelGap(const Case& c, Host& host, int64_t page, int64_t upper, bool right
     Put16(layoutBytes, 14, 0x1A08);
     out.layouts[{layout, 0}] = layoutBytes;
 
-    out.calls.push_back(CreateCall(tags::PageText));
-    if (host.Refused(tags::PageText)) return false;
+    out.calls.push_back(CreateCall(fuzz::tags::PageText));
+    if (host.Refused(fuzz::tags::PageText)) return false;
     int64_t vPosition;
     if (s.vMethod == 1) {
         vPosition = Wrap16(running + halfGap + s.vAdjust);
@@ -481,7 +474,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InstallHelper();
     PrepareDividerTemplates("EngraverFontSet");
     helper = c.helper;
-    sim::W().refuseCreate.insert({tags::PageText, c.pageTextCap});
+    sim::W().refuseCreate.insert({fuzz::tags::PageText, c.pageTextCap});
     if (c.refusedTag != 0) sim::W().refuseCreate.insert({c.refusedTag, c.refusedCreation});
     dividerSettings.firstPage = c.settings.firstPage;
     dividerSettings.lastPage = c.settings.lastPage;
@@ -502,9 +495,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(calls == want.calls, "calls:%s\nexpected:%s", Describe(calls).c_str(),
                Describe(want.calls).c_str());
     FUZZ_EQ(result, want.result, "PlaceDividers");
-    CheckStore(tags::TextBlock, want.blocks, "text blocks");
-    CheckStore(tags::TextLayout, want.layouts, "text layouts");
-    CheckStore(tags::PageText, want.pageTexts, "page texts");
+    CheckStore(fuzz::tags::TextBlock, want.blocks, "text blocks");
+    CheckStore(fuzz::tags::TextLayout, want.layouts, "text layouts");
+    CheckStore(fuzz::tags::PageText, want.pageTexts, "page texts");
     const std::vector<sim::UiEvent>& ui = sim::W().ui;
     FUZZ_EQ(ui.size(), want.message ? 1 : 0, "message boxes");
     if (want.message) {

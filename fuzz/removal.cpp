@@ -30,12 +30,6 @@
 
 namespace {
 
-namespace tags {
-constexpr uint32_t TextBlock = 0x7478626C;
-constexpr uint32_t TextLayout = 0x534F5458;
-constexpr uint32_t PageText = 0x4F027054;
-}  // namespace tags
-
 const int16_t kSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48};
 constexpr size_t kSizeCount = sizeof kSizes / sizeof kSizes[0];
 constexpr int32_t kLargestSize = 2147483647;
@@ -188,14 +182,14 @@ void Arrange(const Case& c) {
     sim::Reset();
     sim::W().unsignedKeyNumbers = c.unsignedKeys;
     for (const Block& block : c.blocks) {
-        sim::PutRecord(tags::TextBlock, {block.number, 0}, block.bytes);
+        sim::PutRecord(fuzz::tags::TextBlock, {block.number, 0}, block.bytes);
         sim::W().failTextBlockSize.erase(block.number);
         sim::W().reportedTextBlockSize.erase(block.number);
         if (block.sizeFails) sim::W().failTextBlockSize.insert(block.number);
         if (block.reported) sim::W().reportedTextBlockSize[block.number] = block.reportedSize;
     }
-    for (const auto& [key, bytes] : c.layouts) sim::PutRecord(tags::TextLayout, key, bytes);
-    for (const auto& [key, bytes] : c.pageTexts) sim::PutRecord(tags::PageText, key, bytes);
+    for (const auto& [key, bytes] : c.layouts) sim::PutRecord(fuzz::tags::TextLayout, key, bytes);
+    for (const auto& [key, bytes] : c.pageTexts) sim::PutRecord(fuzz::tags::PageText, key, bytes);
     sim::W().failRecordCalls = c.failures;
 }
 
@@ -329,7 +323,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::vector<Key> deleted;
     for (const auto& [tag, key] : sim::W().deletions) {
-        FUZZ_CHECK(tag == tags::PageText, "a record of tag 0x%08x deleted at (%d,%d)", tag, key.number,
+        FUZZ_CHECK(tag == fuzz::tags::PageText, "a record of tag 0x%08x deleted at (%d,%d)", tag, key.number,
                    key.sub);
         FUZZ_CHECK(MayDelete(c, key), "page text (%d,%d) deleted, not a size-%d divider on pages %d to %d",
                    key.number, key.sub, c.fontSize, c.fromPage, c.toPage);
@@ -354,10 +348,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::map<uint32_t, std::map<Key, Bytes>> expected = before;
     for (size_t i = 0; i < deleted.size(); ++i) {
         if (c.failures.count({"HostDeleteRecord", static_cast<int>(i + 1)}) == 0) {
-            expected[tags::PageText].erase(deleted[i]);
+            expected[fuzz::tags::PageText].erase(deleted[i]);
         }
     }
-    for (uint32_t tag : {tags::TextBlock, tags::TextLayout, tags::PageText}) {
+    for (uint32_t tag : {fuzz::tags::TextBlock, fuzz::tags::TextLayout, fuzz::tags::PageText}) {
         FUZZ_CHECK(sim::W().records[tag] == expected[tag], "records of tag 0x%08x differ after removal", tag);
     }
 
