@@ -1,5 +1,6 @@
 #include "model/control_view.h"
 
+#include "model/text.h"
 #include "platform/host_services.h"
 
 namespace model {
@@ -7,14 +8,6 @@ namespace model {
 namespace {
 
 constexpr uint32_t kButtonTypeMask = 0x0000000F;  // BS_PUSHBUTTON .. BS_AUTORADIOBUTTON
-
-std::string Lower(const std::string& text) {
-    std::string lower = text;
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
 
 }  // namespace
 

@@ -51,14 +51,6 @@ void CheckVersion(const char* service, int32_t version) { model::CheckVersion(W(
 
 int32_t Answer16(int32_t value) { return model::Answer16(W(), value); }
 
-std::string Lower(const std::string& text) {
-    std::string lower = text;
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
-
 }  // namespace detail
 
 using namespace detail;

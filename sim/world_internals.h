@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/text.h"
 #include "sim/sim.h"
 
 namespace sim::detail {
@@ -101,6 +102,6 @@ void CheckVersion(const char* service, int32_t version);
 int32_t Answer16(int32_t value);
 
 // Lower-cased copy (ASCII), for case-insensitive names.
-std::string Lower(const std::string& text);
+using model::Lower;
 
 }  // namespace sim::detail

@@ -1,10 +1,9 @@
 #include "scenario_driver.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "dialog_actions.h"
+#include "model/text.h"
 #include "platform/wrap.h"
 #include "publisher_driver.h"
 #include "settings/divider_settings.h"
@@ -15,16 +14,10 @@ namespace scenario {
 
 namespace {
 
-std::string LowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
-    return text;
-}
-
 void SetUpRegistry(const Scenario& scenario) {
     if (!scenario.registry) return;
     // The key exists even when it holds no value.
-    sim::RegistryKey& key = sim::W().registry[LowerCase(kSettingsKey)];
+    sim::RegistryKey& key = sim::W().registry[model::Lower(kSettingsKey)];
     key.path = kSettingsKey;
     for (const RegistryValue& value : *scenario.registry) {
         sim::PutRegistryValue(kSettingsKey, value.name, value.type, value.data);
@@ -142,9 +135,6 @@ InvocationRecord Invoke(const Invocation& invocation, const RunOptions& options,
     return record;
 }
 
-// A fixed-size text field up to its first zero byte, or all of it.
-std::string FieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
-
 std::optional<std::vector<RegistryValue>> RegistryAfter() {
     const sim::RegistryKey* key = sim::FindRegistryKey(kSettingsKey);
     if (key == nullptr) return std::nullopt;
@@ -166,9 +156,7 @@ RunRecord RunScenario(const Scenario& scenario, const RunOptions& options) {
     run.initResult = Low16(FinaleExtensionInit(world.hostWindow, 0));
     ExtensionCommandInfo command{};
     run.enumerateResult = Low16(FinaleExtensionEnumerate(0, 0, &command));
-    run.menuText = FieldText(command.menuText, sizeof command.menuText);
-    run.description = FieldText(command.description, sizeof command.description);
-    run.title = FieldText(command.title, sizeof command.title);
+    RecordCommand(command, run);
     SendHostMessages(scenario.publisher);
     const size_t uiBefore = world.ui.size();
     for (const Invocation& invocation : scenario.invocations) {

@@ -1,7 +1,6 @@
 #include "scenario_input.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <initializer_list>
 #include <limits>
@@ -10,6 +9,7 @@
 #include "engine/divider_records.h"
 #include "hex.h"
 #include "latin1.h"
+#include "model/text.h"
 
 namespace scenario {
 
@@ -134,9 +134,7 @@ std::vector<RegistryValue> ParseRegistry(const json& value, const std::string& p
         const std::string where = Child(path, name);
         RegistryValue entry;
         entry.name = Latin1(json(name), where);
-        std::string folded = entry.name;
-        std::transform(folded.begin(), folded.end(), folded.begin(),
-                       [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+        const std::string folded = model::Lower(entry.name);
         if (const auto it = seen.find(folded); it != seen.end()) {
             throw ScenarioError(where,
                                 "same value name as \"" + it->second + "\" (names ignore letter case)");

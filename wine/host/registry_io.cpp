@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "host.h"
+#include "model/text.h"
 
 namespace host {
 
@@ -42,14 +43,8 @@ std::optional<std::vector<scenario::RegistryValue>> ReadRegistry() {
     }
     RegCloseKey(key);
     // In the order of their lower-cased names, as the results list them.
-    auto folded = [](std::string text) {
-        for (char& c : text) {
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        }
-        return text;
-    };
     std::sort(values.begin(), values.end(),
-              [&folded](const auto& a, const auto& b) { return folded(a.name) < folded(b.name); });
+              [](const auto& a, const auto& b) { return model::Lower(a.name) < model::Lower(b.name); });
     return values;
 }
 
