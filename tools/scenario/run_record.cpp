@@ -1,5 +1,7 @@
 #include "run_record.h"
 
+#include <cstring>
+
 namespace scenario {
 
 namespace {
@@ -10,7 +12,15 @@ const UiStep* NextStep(const StepCursor& cursor, UiStep::Kind kind) {
     return step.kind == kind ? &step : nullptr;
 }
 
+std::string FieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+
 }  // namespace
+
+void RecordCommand(const ExtensionCommandInfo& command, RunRecord& run) {
+    run.menuText = FieldText(command.menuText, sizeof command.menuText);
+    run.description = FieldText(command.description, sizeof command.description);
+    run.title = FieldText(command.title, sizeof command.title);
+}
 
 std::optional<int> TakeMessageBoxStep(StepCursor& cursor) {
     const UiStep* step = NextStep(cursor, UiStep::MessageBox);

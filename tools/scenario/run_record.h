@@ -15,6 +15,7 @@
 #include "model/control_view.h"
 #include "model/records.h"
 #include "scenario.h"
+#include "shell/entry_points.h"
 
 namespace scenario {
 
@@ -89,6 +90,10 @@ struct RunRecord {
     // means nothing.
     std::optional<ActionProblem> actionProblem;
 };
+
+// Keeps the command record's three texts, each up to its first zero byte
+// or all of its field.
+void RecordCommand(const ExtensionCommandInfo& command, RunRecord& run);
 
 // What a run keeps beyond the result's fixed members.
 struct RunOptions {

@@ -123,6 +123,9 @@ bool DropHookRight();
 // keeps pictures, and names it in its record.
 void Picture(HWND window, scenario::UiRecord& record, const char* what);
 
+// The folder FINALE.EXE runs from, with its trailing backslash.
+std::string ExeFolder();
+
 // Stops the run with a message and exit code 3 when it cannot go on.
 [[noreturn]] void Fail(const std::string& why);
 

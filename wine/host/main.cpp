@@ -45,17 +45,10 @@ struct Options {
     std::exit(scenario::kExitMalformed);
 }
 
-std::string Beside(const char* file) {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder = path;
-    return folder.substr(0, folder.find_last_of("\\/") + 1) + file;
-}
-
 Options ParseArguments(int argc, char** argv) {
     Options options;
-    options.files.module = Beside("stavenor2000.fxt");
-    options.files.helper = Beside("tamber-cdecl.fxt");
+    options.files.module = host::ExeFolder() + "stavenor2000.fxt";
+    options.files.helper = host::ExeFolder() + "tamber-cdecl.fxt";
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         auto value = [&](const char* what) -> std::string {

@@ -18,13 +18,6 @@ HANDLE fromPeer = nullptr;
 PROCESS_INFORMATION peer = {};
 HWND peerWindow = nullptr;
 
-std::string ExeFolder() {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder = path;
-    return folder.substr(0, folder.find_last_of("\\/") + 1);
-}
-
 bool WriteLine(const std::string& line) {
     const std::string text = line + "\n";
     DWORD written = 0;

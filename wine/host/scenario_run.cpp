@@ -16,6 +16,13 @@
 
 namespace host {
 
+std::string ExeFolder() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    const std::string exe = path;
+    return exe.substr(0, exe.find_last_of("\\/") + 1);
+}
+
 World& W() {
     static World world;
     return world;
@@ -64,19 +71,14 @@ EntryPoints FindEntryPoints(HMODULE module) {
     return entries;
 }
 
-std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of("\\/") + 1); }
-
-std::string ExeFolder() {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return FolderOf(path);
-}
+// The host's plug-in folder, where the plug-in and the helper go.
+std::string PluginFolder() { return ExeFolder() + "Plug-ins\\"; }
 
 // Puts the plug-in and, when the scenario has one, the helper into the
 // plug-in folder, and loads the helper first, as the host loads its own
 // plug-ins.
 HMODULE InstallPlugins(const RunFiles& files, const model::HelperModel& helper) {
-    const std::string folder = ExeFolder() + "Plug-ins\\";
+    const std::string folder = PluginFolder();
     CreateDirectoryA(folder.c_str(), nullptr);
     if (!CopyFileA(files.module.c_str(), (folder + kModuleFile).c_str(), FALSE)) {
         Fail("the plug-in " + files.module + " cannot be copied into " + folder);
@@ -121,8 +123,6 @@ void SetUpOtherProcess(const scenario::Scenario& scenario) {
         Fail("the other process cannot hold an object named " + BlockName(scenario));
     }
 }
-
-std::string FieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
 void Invoke(const EntryPoints& entries, const scenario::Invocation& invocation) {
     scenario::RunRecord& run = W().run;
@@ -175,7 +175,7 @@ std::optional<std::string> NotRunnable(const scenario::Scenario& scenario) {
 int LoadCheck(const RunFiles& files) {
     W().helper = model::HelperModel{};
     HMODULE helper = InstallPlugins(files, W().helper);
-    const std::string modulePath = ExeFolder() + "Plug-ins\\" + kModuleFile;
+    const std::string modulePath = PluginFolder() + kModuleFile;
     HMODULE module = LoadLibraryA(modulePath.c_str());
     if (module == nullptr) {
         std::printf("stavenor2000.fxt does not load: error %lu\n",
@@ -204,7 +204,7 @@ scenario::RunRecord RunScenario(const scenario::Scenario& scenario, const RunFil
     if (!MakeHostWindows(scenario.publisher)) Fail("the host's windows cannot be made");
 
     HMODULE helper = InstallPlugins(files, W().helper);
-    const std::string modulePath = ExeFolder() + "Plug-ins\\" + kModuleFile;
+    const std::string modulePath = PluginFolder() + kModuleFile;
     W().module = LoadLibraryA(modulePath.c_str());
     if (W().module == nullptr) {
         Fail(model::Format("the plug-in does not load (error %lu)",
@@ -218,9 +218,7 @@ scenario::RunRecord RunScenario(const scenario::Scenario& scenario, const RunFil
     run.initResult = Low16(entries.init(Wins().host, 0));
     ExtensionCommandInfo command{};
     run.enumerateResult = Low16(entries.enumerate(0, 0, &command));
-    run.menuText = FieldText(command.menuText, sizeof command.menuText);
-    run.description = FieldText(command.description, sizeof command.description);
-    run.title = FieldText(command.title, sizeof command.title);
+    scenario::RecordCommand(command, run);
     SendHostMessages(scenario.publisher);
     for (const scenario::Invocation& invocation : scenario.invocations) Invoke(entries, invocation);
     run.published = PeerReadsBlock(BlockName(scenario));
