@@ -24,6 +24,7 @@
 #include "fuzz_support.h"
 #include "settings/divider_settings.h"
 #include "sim/sim.h"
+#include "tests/unit/options_dialog_boxes.h"
 
 namespace {
 
@@ -40,7 +41,6 @@ constexpr int32_t kCombo = 0, kCheck = 1, kRadio = 2, kEdit = 3;
 constexpr int32_t kStaffLines = 105, kAllPages = 108, kSelectedPages = 109, kFirstPage = 110, kLastPage = 112;
 constexpr int32_t kH = 115, kV = 117, kAutoV = 118, kOrigin = 120, kFontList = 103;
 
-constexpr uint32_t kErrorStyle = 0x10, kQuestionStyle = 0x24, kInformationStyle = 0x40;
 constexpr UINT kDeltaPos = static_cast<UINT>(-722);
 
 // ---------------------------------------------------------------- the input
@@ -144,21 +144,7 @@ void PutDocument() {
 
 // ---------------------------------------------------------------- the model
 
-struct Box {
-    std::string text;
-    std::string caption;
-    uint32_t style;
-};
-
-const Box kPageRangeBox = {"Page range is non-valid", "Page Range Error", kErrorStyle};
-const Box kAdjustmentBox = {"Adjustment values must be between -1000 and 1000 EVPUs.", "Range Error",
-                            kErrorStyle};
-const Box kQuestionBox = {
-    "This will erase all divider symbols with the specified font size within the selected page range. Are "
-    "you sure?",
-    "Delete dividers?", kQuestionStyle};
-const Box kNoneFoundBox = {"No divider symbols were found within the selected page range.",
-                           "No dividers found", kInformationStyle};
+using namespace options_boxes;
 
 // What one command must do.
 struct Expected {

@@ -27,6 +27,7 @@
 #include "engine/divider_removal.h"
 #include "fuzz_support.h"
 #include "sim/sim.h"
+#include "tests/unit/address_sanitizer.h"
 
 namespace {
 
@@ -86,13 +87,6 @@ Bytes Record16(int16_t value, size_t size) {
 // freeing one of 2 GiB costs the sanitizer a few tenths of a second, and
 // removal's handling of a text buffer it cannot get is what sizes above
 // that show here. (The unit tests and the plain replay allocate 2 GiB.)
-#if defined(__SANITIZE_ADDRESS__)
-#define STAVENOR_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define STAVENOR_UNDER_ASAN 1
-#endif
-#endif
 #if defined(STAVENOR_UNDER_ASAN)
 constexpr int64_t kLargestBuffer = int64_t{64} << 20;
 #else

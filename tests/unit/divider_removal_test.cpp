@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "address_sanitizer.h"
 #include "engine/divider_records.h"
 #include "engine/placement.h"
 #include "failing_allocation.h"
@@ -535,14 +536,6 @@ TEST_F(RemovalTest, LargestReportedSizeIsAllocatedAndCompared) {
 
     ExpectOnlyDeleted(before, {{2, 1}, {2, 0}});
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define STAVENOR_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define STAVENOR_UNDER_ASAN 1
-#endif
-#endif
 
 TEST_F(RemovalTest, TextBufferThatCannotBeAllocatedHoldsNoDivider) {
 #if defined(STAVENOR_UNDER_ASAN)

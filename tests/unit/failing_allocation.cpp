@@ -2,15 +2,10 @@
 // test armed.
 #include "failing_allocation.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define STAVENOR_OWN_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define STAVENOR_OWN_ALLOCATOR 1
-#endif
-#endif
+#include "address_sanitizer.h"
 
-#if defined(STAVENOR_OWN_ALLOCATOR)
+// AddressSanitizer brings an allocator of its own.
+#if defined(STAVENOR_UNDER_ASAN)
 
 bool AllocationFailuresAvailable() { return false; }
 void FailNextAllocation(size_t) {}

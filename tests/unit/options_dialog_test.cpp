@@ -17,6 +17,7 @@
 
 #include "dialogs/options_controls.h"
 #include "engine/divider_records.h"
+#include "options_dialog_boxes.h"
 #include "platform/host_services.h"
 #include "settings/divider_settings.h"
 #include "sim_fixture.h"
@@ -52,27 +53,7 @@ constexpr int32_t VSpin = 125;
 constexpr int32_t OriginSpin = 126;
 }  // namespace id
 
-// Message box styles: MB_ICONERROR, MB_YESNO | MB_ICONQUESTION, MB_ICONINFORMATION.
-constexpr uint32_t kErrorStyle = 0x10;
-constexpr uint32_t kQuestionStyle = 0x04 | 0x20;
-constexpr uint32_t kInformationStyle = 0x40;
-
-struct Box {
-    std::string text;
-    std::string caption;
-    uint32_t style;
-};
-
-const Box kPageRangeBox = {"Page range is non-valid", "Page Range Error", kErrorStyle};
-const Box kAdjustmentBox = {"Adjustment values must be between -1000 and 1000 EVPUs.", "Range Error",
-                            kErrorStyle};
-const Box kQuestionBox = {
-    "This will erase all divider symbols with the specified font size within the selected page range. Are "
-    "you "
-    "sure?",
-    "Delete dividers?", kQuestionStyle};
-const Box kNoneFoundBox = {"No divider symbols were found within the selected page range.",
-                           "No dividers found", kInformationStyle};
+using namespace options_boxes;
 Box ErasedBox(int count) {
     return {std::to_string(count) + " divider symbols erased.", "Divider symbols deleted", kInformationStyle};
 }
