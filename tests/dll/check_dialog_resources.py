@@ -19,6 +19,8 @@ import struct
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from checklist import Checklist  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "pe"))
 from pe_resources import RT_DIALOG, Image, resources  # noqa: E402
 
@@ -138,13 +140,7 @@ def main():
         image = Image(f.read())
     built = {name: decode_dialog(data) for name, data in dialog_resources(image).items()}
     wanted = script_dialogs(args.windres, args.script)
-    failures, checks = [], 0
-
-    def check(ok, what):
-        nonlocal checks
-        checks += 1
-        if not ok:
-            failures.append(what)
+    check = Checklist()
 
     check(set(built) == EXPECTED_IDS, f"dialog resources {sorted(built, key=str)}, expected {sorted(EXPECTED_IDS)}")
     check(set(wanted) == EXPECTED_IDS, f"script dialogs {sorted(wanted)}, expected {sorted(EXPECTED_IDS)}")
@@ -168,10 +164,7 @@ def main():
                 # resource compiler writes the name in capitals.
                 check(c["class"].lower() == "msctls_updown32" and w["class"].lower() == "msctls_updown32",
                       f"{row} class {c['class']!r}, script {w['class']!r}: only the up-down class is a name")
-    for failure in failures:
-        print("FAIL", failure)
-    print(f"{checks - len(failures)} passed, {len(failures)} failed")
-    return 1 if failures else 0
+    return check.report()
 
 
 if __name__ == "__main__":

@@ -15,6 +15,8 @@ import argparse
 import os
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from checklist import Checklist  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "pe"))
 from pe_resources import (RT_DIALOG, RT_VERSION, VS_FIXEDFILEINFO_SIGNATURE, Image,  # noqa: E402
                           decode_version_info, resource_types, resources, split_version)
@@ -68,13 +70,7 @@ def main():
 
     with open(args.dll, "rb") as f:
         image = Image(f.read())
-    failures, checks = [], 0
-
-    def check(ok, what):
-        nonlocal checks
-        checks += 1
-        if not ok:
-            failures.append(what)
+    check = Checklist()
 
     types = resource_types(image)
     check(sorted(types, key=str) == sorted([RT_DIALOG, RT_VERSION], key=str),
@@ -122,10 +118,7 @@ def main():
               f"the DLL is built as {os.path.basename(args.dll)!r}, its OriginalFilename is "
               f"{strings.get('OriginalFilename')!r}")
 
-    for failure in failures:
-        print("FAIL", failure)
-    print(f"{checks - len(failures)} passed, {len(failures)} failed")
-    return 1 if failures else 0
+    return check.report()
 
 
 if __name__ == "__main__":

@@ -19,6 +19,9 @@ import sys
 import tempfile
 import zipfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from checklist import Checklist  # noqa: E402
+
 ZIP_NAME = "stavenor-1.07.zip"
 DLL_NAME = "stavenor2000.fxt"
 ENTRIES = [DLL_NAME, DLL_NAME + ".sha256", "INSTALL.txt"]
@@ -40,15 +43,7 @@ GUIDE_MENTIONS = [
 ]
 GUIDE_WIDTH = 78
 
-failures = []
-checks = 0
-
-
-def check(ok, what):
-    global checks
-    checks += 1
-    if not ok:
-        failures.append(what)
+check = Checklist()
 
 
 def pack(args, dll, out):
@@ -143,10 +138,7 @@ def main():
             with open(os.path.join(out, ZIP_NAME), "rb") as f:
                 check(f.read() == sentinel, f"{what}: the older package was changed")
 
-    for failure in failures:
-        print("FAIL", failure)
-    print(f"{checks - len(failures)} passed, {len(failures)} failed")
-    return 1 if failures else 0
+    return check.report()
 
 
 if __name__ == "__main__":
