@@ -12,29 +12,13 @@ import argparse
 import difflib
 import json
 import os
-import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "wine"))
+import wine_run  # noqa: E402
 
 WINE_TIMEOUT = 120
 NOT_RUNNABLE = 4  # FINALE.EXE: the scenario cannot be run faithfully under Wine
-SKIPPED = 77
-
-
-def windows_path(path):
-    return "Z:" + os.path.abspath(path)
-
-
-def run(command, **kwargs):
-    """Runs a command with its output in files, not pipes: a Wine program may
-    start Wine's services, which inherit its handles and would keep a pipe
-    open long after it ended."""
-    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=out, stderr=err, **kwargs)
-        out.seek(0)
-        err.seek(0)
-        return subprocess.CompletedProcess(command, done.returncode, out.read().decode("utf-8"),
-                                           err.read().decode("utf-8", "replace"))
 
 
 def main():
@@ -46,23 +30,24 @@ def main():
     parser.add_argument("scenario")
     args = parser.parse_args()
 
-    if not os.environ.get("WINEPREFIX") or not os.environ.get("DISPLAY"):
-        print("no Wine environment (WINEPREFIX and DISPLAY): run the tests with ./run test")
-        return SKIPPED
+    if not wine_run.have_environment():
+        print(wine_run.NO_ENVIRONMENT)
+        return wine_run.SKIPPED
     if not os.path.exists(args.native):
         print(f"{args.native} is missing: build the native preset first")
         return 1
 
-    native = run([args.native, args.scenario])
+    native = wine_run.run([args.native, args.scenario])
     if native.returncode != 0:
         print(f"native runner failed ({native.returncode}):\n{native.stderr}")
         return 1
     host = os.path.abspath(args.host)
-    wine = run(["wine", host, "--helper", windows_path(args.helper), windows_path(args.scenario)],
+    wine = wine_run.run(["wine", host, "--helper", wine_run.windows_path(args.helper),
+                         wine_run.windows_path(args.scenario)],
                cwd=os.path.dirname(host), timeout=WINE_TIMEOUT)
     if wine.returncode == NOT_RUNNABLE:
         print(wine.stderr, end="")
-        return SKIPPED
+        return wine_run.SKIPPED
     if wine.returncode != 0:
         print(f"Wine runner failed ({wine.returncode}):\n{wine.stderr}")
         return 1

@@ -8,9 +8,11 @@ The three files are copied into an empty folder, so no library of the build
 import argparse
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "wine"))
+import wine_run  # noqa: E402
 
 SYSTEM_LIBRARIES = {"kernel32.dll", "user32.dll", "advapi32.dll", "msvcrt.dll"}
 
@@ -21,23 +23,18 @@ def main():
     parser.add_argument("--module", required=True)
     parser.add_argument("--helper", required=True)
     args = parser.parse_args()
-    if not os.environ.get("WINEPREFIX") or not os.environ.get("DISPLAY"):
-        print("no Wine environment (WINEPREFIX and DISPLAY): run the tests with ./run test")
-        return 77
+    if not wine_run.have_environment():
+        print(wine_run.NO_ENVIRONMENT)
+        return wine_run.SKIPPED
 
     with tempfile.TemporaryDirectory() as folder:
         host = shutil.copy(args.host, os.path.join(folder, "FINALE.EXE"))
         shutil.copy(args.module, os.path.join(folder, "stavenor2000.fxt"))
         shutil.copy(args.helper, os.path.join(folder, "tamber-cdecl.fxt"))
         print("in the folder:", ", ".join(sorted(os.listdir(folder))))
-        # Output into a file, not a pipe: Wine's services, when this program
-        # starts them, inherit its handles and would hold a pipe open.
-        with tempfile.TemporaryFile() as output:
-            done = subprocess.run(["wine", host, "--load-check"], cwd=folder, stdin=subprocess.DEVNULL,
-                                  stdout=output, stderr=subprocess.STDOUT, timeout=120)
-            output.seek(0)
-            text = output.read().decode("utf-8", "replace")
-        print(text, end="")
+        done = wine_run.run(["wine", host, "--load-check"], cwd=folder, timeout=120)
+        text = done.stdout
+        print(text + done.stderr, end="")
         if done.returncode != 0:
             print(f"the load check failed ({done.returncode})")
             return 1

@@ -8,10 +8,13 @@ string under that translation.
 import argparse
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "wine"))
+import wine_run  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from checklist import Checklist  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dll"))
 from check_version_resource import FIXED, STRINGS, TRANSLATIONS  # noqa: E402
 
@@ -41,20 +44,15 @@ def main():
     parser.add_argument("--query", required=True)
     parser.add_argument("--module", required=True)
     args = parser.parse_args()
-    if not os.environ.get("WINEPREFIX") or not os.environ.get("DISPLAY"):
-        print("no Wine environment (WINEPREFIX and DISPLAY): run the tests with ./run test")
-        return 77
+    if not wine_run.have_environment():
+        print(wine_run.NO_ENVIRONMENT)
+        return wine_run.SKIPPED
 
     with tempfile.TemporaryDirectory() as folder:
         query = shutil.copy(args.query, os.path.join(folder, "version-query.exe"))
         shutil.copy(args.module, os.path.join(folder, "stavenor2000.fxt"))
-        # Output into a file, not a pipe: Wine's services, when this program
-        # starts them, inherit its handles and would hold a pipe open.
-        with tempfile.TemporaryFile() as output:
-            done = subprocess.run(["wine", query, "stavenor2000.fxt"], cwd=folder, stdin=subprocess.DEVNULL,
-                                  stdout=output, stderr=subprocess.STDOUT, timeout=120)
-            output.seek(0)
-            text = output.read().decode("utf-8", "replace").replace("\r\n", "\n")
+        done = wine_run.run(["wine", query, "stavenor2000.fxt"], cwd=folder, timeout=120)
+        text = (done.stdout + done.stderr).replace("\r\n", "\n")
     print(text, end="")
     have = {}
     for line in text.splitlines():
@@ -62,13 +60,7 @@ def main():
         if equals:
             have.setdefault(name, value)
 
-    failures, checks = [], 0
-
-    def check(ok, what):
-        nonlocal checks
-        checks += 1
-        if not ok:
-            failures.append(what)
+    check = Checklist()
 
     check(done.returncode == 0, f"version-query ended with {done.returncode}")
     check("error" not in have, f"the version API failed: {have.get('error')}")
@@ -77,10 +69,7 @@ def main():
         check(have.get(name) == value, f"{name}: the version API reads {have.get(name)!r}, expected {value!r}")
     extra = sorted(set(have) - set(want) - {"error"})
     check(not extra, f"the version API finds fields not in the table: {extra}")
-    for failure in failures:
-        print("FAIL", failure)
-    print(f"{checks - len(failures)} passed, {len(failures)} failed")
-    return 1 if failures else 0
+    return check.report()
 
 
 if __name__ == "__main__":

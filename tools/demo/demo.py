@@ -16,30 +16,15 @@ FOLDER/index.html.
 import argparse
 import json
 import os
-import re
 import struct
-import subprocess
 import sys
-import tempfile
 import zlib
 
-PAGE_TEXTS_FLAGS_RIGHT = 0x14
-SIZE = re.compile(r"\^size\((-?\d+)\)")
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def windows_path(path):
-    return "Z:" + os.path.abspath(path)
-
-
-def run(command, **kwargs):
-    """Runs a command with its output in files, so that no program it starts
-    (Wine's services) can hold a pipe of ours open."""
-    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=out, stderr=err, **kwargs)
-        out.seek(0)
-        err.seek(0)
-        return done.returncode, out.read().decode("utf-8"), err.read().decode("utf-8", "replace")
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "wine"))
+import render_pages  # noqa: E402
+import wine_run  # noqa: E402
 
 
 def compress_png(path):
@@ -78,103 +63,61 @@ def combine(score_file, story_file, output):
     return scenario, path
 
 
-def sizes_by_layout(records):
-    texts = {block["number"]: block["text"] for block in records["textBlocks"]}
-    sizes = {}
-    for layout in records["textLayouts"]:
-        match = SIZE.search(texts.get(layout["textBlock"], ""))
-        if match:
-            sizes[layout["number"]] = int(match.group(1))
-    return sizes
-
-
-def dividers(records):
-    """The document's dividers by (page, sub): their size, offsets and origin."""
-    sizes = sizes_by_layout(records)
-    found = {}
-    for text in records["pageTexts"]:
-        size = sizes.get(text["textLayout"])
-        if size is None:
-            continue
-        found[(text["page"], text["sub"])] = {
-            "size": size,
-            "v": text["vPosition"],
-            "h": text["hOffset"],
-            "right": (text["flags"] or 0) & PAGE_TEXTS_FLAGS_RIGHT == PAGE_TEXTS_FLAGS_RIGHT,
-        }
-    return found
-
-
-# The controls a user acts on, by dialog and id, as the dialogs label them.
-CONTROLS = {
-    20129: {6: "Yes", 7: "No", 130: "Don't show this message in the future"},
-    20128: {1: "OK", 2: "Cancel", 121: "Remove", 103: "Font size", 105: "last/first staff lines",
-            106: "staff systems boundaries", 108: "All pages", 109: "Selected pages", 110: "first page",
-            112: "last page", 115: "H", 117: "V", 118: "Auto-adjust V", 120: "Right margin origin",
-            122: "first page", 123: "last page", 124: "H", 125: "V", 126: "Right margin origin"},
-}
-FONT_SIZES = [8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48]
-ORIGINS = ["Never", "Always", "On Odd Pages", "On Even Pages"]
-
-
-def describe_action(dialog, action):
-    verb, control = action[0], action[1]
-    name = CONTROLS.get(dialog, {}).get(control, f"control {control}")
-    if verb == "click":
-        return f"clicks {name}"
-    if verb == "select":
-        entries = FONT_SIZES if control == 103 else ORIGINS if control == 120 else []
-        entry = entries[action[2]] if action[2] < len(entries) else f"entry {action[2]}"
-        return f"picks {name} {entry}"
-    if verb == "type":
-        return f"types \"{action[2]}\" into {name}"
-    return f"clicks {name}'s {action[2]} arrow"
-
-
-def describe_ui(item):
+def describe_ui(item, templates):
     if "dialog" in item:
         dialog = item["dialog"]
         what = {20128: "the options dialog", 20129: "the final-layout warning"}.get(dialog, f"dialog {dialog}")
         actions = []
         for action in item.get("actions", []):
-            actions.append(describe_action(dialog, action["action"]) + (" (refused)" if action.get("refused") else ""))
+            said = render_pages.describe_action(templates.get(dialog), action["action"])
+            actions.append(said + (" (refused)" if action.get("refused") else ""))
         return f"{what}: the user " + (", ".join(actions) if actions else "closes it")
     box = item["messageBox"]
     return f"message \"{box['caption']}\": {box['text']}"
 
 
+def dividers(marks):
+    """The marks that are dividers of a known size."""
+    return [mark for mark in marks if mark["divider"] and mark["size"] is not None]
+
+
 def summarize(scenario, result, pictures):
+    """Run by run and page by page, what the user did and saw and the dividers placed and removed,
+    read from the document after each run as the drawings read it."""
     pages = scenario.get("score", {}).get("pages", [])
+    geometry, _ = render_pages.page_geometry(scenario)
+    templates = render_pages.read_dialog_templates(render_pages.DIALOG_TEMPLATES)
     lines = [f"Score: {len(pages)} pages, "
              f"{sum(len(page.get('systems', [])) for page in pages)} systems"]
-    before = {}
+    before = render_pages.marks_of(render_pages.records_of_scenario(scenario), geometry)
     for number, invocation in enumerate(result["invocations"], 1):
         lines.append("")
         lines.append(f"{invocation.get('name', f'Run {number}')} (result {invocation['result']})")
         for item in invocation["ui"]:
-            lines.append("  " + describe_ui(item))
-        after = dividers(invocation["records"])
-        placed = {key: value for key, value in after.items() if key not in before}
-        removed = {key: value for key, value in before.items() if key not in after}
+            lines.append("  " + describe_ui(item, templates))
+        after, removed = render_pages.compare(before, render_pages.marks_of(invocation["records"], geometry))
+        placed = dividers(mark for mark in after if mark["status"] == "added")
+        removed = dividers(removed)
         for page in range(1, len(pages) + 1):
-            here = sorted((v for k, v in placed.items() if k[0] == page), key=lambda d: -d["v"])
-            gone = [v for k, v in removed.items() if k[0] == page]
+            here = sorted((mark for mark in placed if mark["page"] == page), key=lambda mark: -mark["vPosition"])
+            gone = [mark for mark in removed if mark["page"] == page]
             if not here and not gone:
                 continue
             words = []
             if here:
                 origin = "right" if here[0]["right"] else "left"
-                at = ", ".join(f"{d['v']}" for d in here)
-                words.append(f"{len(here)} placed, size {here[0]['size']}, {origin} margin {here[0]['h']:+d},"
-                             f" at v {at}")
+                at = ", ".join(str(mark["vPosition"]) for mark in here)
+                words.append(f"{len(here)} placed, size {here[0]['size']}, {origin} margin "
+                             f"{here[0]['hOffset']:+d}, at v {at}")
             if gone:
-                words.append(f"{len(gone)} removed (size {', '.join(sorted({str(d['size']) for d in gone}))})")
+                sizes = ", ".join(sorted({str(mark["size"]) for mark in gone}))
+                words.append(f"{len(gone)} removed (size {sizes})")
             lines.append(f"  page {page}: " + "; ".join(words))
         if not placed and not removed:
             lines.append("  no divider placed or removed")
         before = after
     lines.append("")
-    lines.append(f"Dividers left in the score: {len(before)}")
+    lines.append(f"Dividers left in the score: {len(dividers(before))}")
     lines.append(f"Pictures: {pictures}")
     return "\n".join(lines)
 
@@ -196,22 +139,22 @@ def main():
         for name in os.listdir(os.path.join(args.output, "screenshots")):
             os.remove(os.path.join(args.output, "screenshots", name))
     if args.native:
-        status, output, errors = run([args.native, "--document-after-each", scenario_path])
+        done = wine_run.run([args.native, "--document-after-each", scenario_path])
     else:
         screenshots = os.path.join(args.output, "screenshots")
         os.makedirs(screenshots, exist_ok=True)
         host = os.path.abspath(args.wine_host)
-        status, output, errors = run(["wine", host, "--helper", windows_path(args.helper), "--document-after-each",
-                                      "--screenshots", windows_path(screenshots), windows_path(scenario_path)],
-                                     cwd=os.path.dirname(host), timeout=300)
-    if status != 0:
-        print(errors, end="", file=sys.stderr)
-        print(f"demo: the run failed ({status})", file=sys.stderr)
+        done = wine_run.run(["wine", host, "--helper", wine_run.windows_path(args.helper), "--document-after-each",
+                             "--screenshots", wine_run.windows_path(screenshots),
+                             wine_run.windows_path(scenario_path)], cwd=os.path.dirname(host), timeout=300)
+    if done.returncode != 0:
+        print(done.stderr, end="", file=sys.stderr)
+        print(f"demo: the run failed ({done.returncode})", file=sys.stderr)
         return 1
     result_path = os.path.join(args.output, "result.json")
     with open(result_path, "w", encoding="utf-8") as file:
-        file.write(output)
-    result = json.loads(output)
+        file.write(done.stdout)
+    result = json.loads(done.stdout)
     if screenshots:
         for name in os.listdir(screenshots):
             compress_png(os.path.join(screenshots, name))
@@ -219,13 +162,11 @@ def main():
     page = os.path.join(args.output, "index.html")
     # The description's first clause names the score.
     title = (scenario.get("description") or os.path.basename(args.score)).split(": ")[0]
-    command = [sys.executable, os.path.join(HERE, "render_pages.py"), "--scenario", scenario_path, "--result",
-               result_path, "--output", page, "--title", title]
+    arguments = ["--scenario", scenario_path, "--result", result_path, "--output", page, "--title", title]
     if screenshots:
-        command += ["--screenshots", screenshots]
-    status, _, errors = run(command)
+        arguments += ["--screenshots", screenshots]
+    status = render_pages.main(arguments)
     if status != 0:
-        print(errors, end="", file=sys.stderr)
         print(f"demo: the pictures could not be drawn ({status})", file=sys.stderr)
         return 1
     pictures = page

@@ -367,20 +367,22 @@ CONTROL_KINDS = {"CLASS_EDIT": "the field", "CLASS_LISTBOX": "the list", "CLASS_
 
 
 def control_name(template, control):
-    """How a user would name a control: its own text, or what it is and the text nearest before it."""
+    """How a user would name a control, as plain text: its own text, or what it is and the text
+    nearest before it."""
     controls = template.get("controls", []) if template else []
     for index, (number, text, kind) in enumerate(controls):
         if number != control:
             continue
         if text:
-            return f"\u201c{esc(text)}\u201d"
+            return f"\u201c{text}\u201d"
         for _, earlier, _ in reversed(controls[:index]):
             if earlier:
-                return f"{CONTROL_KINDS.get(kind, 'the control')} by \u201c{esc(earlier)}\u201d"
+                return f"{CONTROL_KINDS.get(kind, 'the control')} by \u201c{earlier}\u201d"
     return f"control {control}"
 
 
 def describe_action(template, action):
+    """What the user does, as plain text."""
     kind, control = action[0], action[1]
     name = control_name(template, control)
     if kind == "click":
@@ -388,10 +390,10 @@ def describe_action(template, action):
     if kind == "select":
         return f"picks entry {action[2] + 1} of {name}"
     if kind == "type":
-        return f"types \u201c{esc(action[2])}\u201d into {name}"
+        return f"types \u201c{action[2]}\u201d into {name}"
     if kind == "spin":
-        return f"clicks the {esc(action[2])} arrow of {name}"
-    return esc(json.dumps(action))
+        return f"clicks the {action[2]} arrow of {name}"
+    return json.dumps(action)
 
 
 def closing_answer(style):
@@ -443,7 +445,7 @@ def opened_table(template, opened):
         if state.get("enabled") is False:
             facts.append("disabled")
         if facts:
-            rows.append(f"<tr><td>{control_name(template, int(control))}</td><td>{', '.join(facts)}</td></tr>")
+            rows.append(f"<tr><td>{esc(control_name(template, int(control)))}</td><td>{', '.join(facts)}</td></tr>")
     if not rows:
         return ""
     return f'<details><summary>What it showed as it opened</summary><table>{"".join(rows)}</table></details>'
@@ -466,7 +468,7 @@ def describe_steps(entries, steps, templates, folder):
             text = [f"<b>{name}</b>{caption} opens."]
             actions = []
             for action in entry.get("actions") or []:
-                said = describe_action(template, action["action"])
+                said = esc(describe_action(template, action["action"]))
                 if action.get("refused"):
                     said += ' <span class="refused">(not possible: disabled, or the dialog had closed)</span>'
                 actions.append(said)
