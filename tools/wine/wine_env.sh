@@ -34,11 +34,18 @@ wine_env_packages() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" fonts-wine >/dev/null
 }
 
-# A display number nobody uses.
+# A display number nobody uses. A lock left by a server that is no longer
+# running (one killed before it could clean up) does not hold its display:
+# the lock and the socket are removed and the display is taken.
 wine_env_free_display() {
-    local n
+    local n pid
     for n in $(seq 90 199); do
-        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+        if [ -e "/tmp/.X$n-lock" ]; then
+            pid=$(tr -dc '0-9' <"/tmp/.X$n-lock" 2>/dev/null || true)
+            [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null && continue
+            rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
+        fi
+        if [ ! -e "/tmp/.X11-unix/X$n" ]; then
             echo "$n"
             return 0
         fi
@@ -48,12 +55,16 @@ wine_env_free_display() {
 
 wine_env_start() {
     local build=$1
-    export WINEARCH=win32 WINEDEBUG=-all
-    export WINEPREFIX="$build/wineprefix"
     local display
     display=$(wine_env_free_display) || { echo "run: no free X display" >&2; return 1; }
-    Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    # Xvfb is started before the prefix is exported, so that it does not carry
+    # WINEPREFIX in its environment: the sweep of the prefix's processes at the
+    # end must not kill it before it has removed its lock and socket.
+    env -u WINEPREFIX -u WINEARCH -u WINEDEBUG Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp \
+        >/dev/null 2>&1 &
     WINE_ENV_XVFB_PID=$!
+    export WINEARCH=win32 WINEDEBUG=-all
+    export WINEPREFIX="$build/wineprefix"
     export DISPLAY=":$display"
     local i
     for i in $(seq 1 100); do
@@ -95,6 +106,7 @@ wine_env_prefix_pids() {
     for dir in /proc/[0-9]*; do
         pid=${dir#/proc/}
         [ "$pid" = "$WINE_ENV_SERVER_PID" ] && continue
+        [ "$pid" = "$WINE_ENV_XVFB_PID" ] && continue
         if { tr '\0' '\n' <"$dir/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
             echo "$pid"
         fi
