@@ -133,6 +133,7 @@ int32_t CreateRecord(Document& document, Ledger& ledger, uint32_t tag, RecordKey
                Format("HostCreateRecord: null key, or %d bytes from %s", size, buffer ? "a buffer" : "null"));
         return Answer16(ledger, 0);
     }
+    document.creationKeys.emplace_back(tag, Key{key->number, key->sub});
     if (document.refuseCreate.count({tag, nth}) != 0 || CallFails(document, ledger, "HostCreateRecord")) {
         return Answer16(ledger, 0);
     }

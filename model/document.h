@@ -45,6 +45,10 @@ struct Document {
     // Observed: the tag and key of every HostDeleteRecord, in call order,
     // whether a record was there or not.
     std::vector<std::pair<uint32_t, Key>> deletions;
+    // Observed: the tag and the key as the caller gave it (before the host
+    // assigned any part) of every HostCreateRecord with a key, in call order,
+    // refused ones too.
+    std::vector<std::pair<uint32_t, Key>> creationKeys;
 };
 
 // The record services, counted and logged in the ledger with their contract

@@ -127,7 +127,9 @@ std::optional<size_t> EntrySlot(const std::string& name) {
 
 int32_t InitByFinale(HelperModel& helper, Ledger& ledger) {
     LogHelper(ledger, "pTAMBER_InitByFinale", "");
-    return Answer16(ledger, helper.initByFinale);
+    // A helper the host did not load was never initialised by it, whatever
+    // it would answer otherwise.
+    return Answer16(ledger, helper.loadedByHost ? helper.initByFinale : 0);
 }
 
 int32_t Version(HelperModel& helper, Ledger& ledger, int32_t* scratch) {

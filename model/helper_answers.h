@@ -34,7 +34,8 @@ struct PageModel {
 
 // ---------------------------------------------------------------- helper
 struct HelperModel {
-    bool present = true;                  // LoadLibraryA("Tamber2000.fxt") finds it
+    bool present = true;                  // the helper lies in the host's plug-in folder
+    bool loadedByHost = true;             // ... and the host loaded it as one of its plug-ins
     int32_t initByFinale = 1;             // pTAMBER_InitByFinale's answer
     int32_t version = 2;                  // pTAMBER_Version's answer
     int32_t handshake = 1;                // pTAMBER_HandShake's answer
@@ -45,7 +46,7 @@ struct HelperModel {
     std::vector<PageModel> pages;         // systems numbered from 1 across pages
 
     // Observed.
-    int references = 0;                 // LoadLibraryA minus FreeLibrary
+    int references = 0;                 // what the module holds: loads and lookups minus FreeLibrary
     std::vector<std::string> lookedUp;  // GetProcAddress names, in order
     std::vector<std::pair<int32_t, int32_t>> handshakeArgs;
 };

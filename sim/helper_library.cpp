@@ -1,5 +1,5 @@
-// The helper plug-in "Tamber2000.fxt": the library calls that reach it and
-// its entries. The seven entries the module calls answer from World::helper
+// The helper plug-in "Tamber2000.fxt": its entries (the loader that finds
+// it is in libraries.cpp). The seven entries the module calls answer from World::helper
 // through the shared helper model; the other 78 record a breach.
 #include <array>
 #include <cstring>
@@ -15,27 +15,49 @@ using namespace sim::detail;
 namespace {
 
 using model::kEntryCount;
-const HMODULE kHelperModule = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x6A000000u));
+
+// An entry called while the helper is not in memory would crash the host:
+// the breach is recorded and the call answers 0 without reaching the model.
+bool Callable(const char* entry) {
+    if (HelperLoaded()) return true;
+    Breach(Format("%s called while Tamber2000.fxt is not loaded", entry));
+    return false;
+}
 
 // ---------------------------------------------------------------- the called entries
 
-int32_t InitByFinale() { return model::InitByFinale(W().helper, W()); }
+int32_t InitByFinale() {
+    if (!Callable("pTAMBER_InitByFinale")) return 0;
+    return model::InitByFinale(W().helper, W());
+}
 
-int32_t Version(int32_t* scratch) { return model::Version(W().helper, W(), scratch); }
+int32_t Version(int32_t* scratch) {
+    if (!Callable("pTAMBER_Version")) return 0;
+    return model::Version(W().helper, W(), scratch);
+}
 
-int32_t HandShake(int32_t a, int32_t b) { return model::HandShake(W().helper, W(), a, b); }
+int32_t HandShake(int32_t a, int32_t b) {
+    if (!Callable("pTAMBER_HandShake")) return 0;
+    return model::HandShake(W().helper, W(), a, b);
+}
 
-int32_t FinaleVersion() { return model::FinaleVersion(W().helper, W()); }
+int32_t FinaleVersion() {
+    if (!Callable("pFTX_FinaleVersion")) return 0;
+    return model::FinaleVersion(W().helper, W());
+}
 
 int32_t GetLayoutInfo(int32_t systemSlot, SystemLayoutInfo* info, int32_t flagSlot) {
+    if (!Callable("pFTX_GetLayoutInfo")) return 0;
     return model::GetLayoutInfo(W().helper, W(), systemSlot, info, flagSlot);
 }
 
 int32_t SystemRangeOnPage(int32_t pageSlot, int16_t* firstSystem, int16_t* lastSystem) {
+    if (!Callable("pFTX_SystemRangeOnPage")) return 0;
     return model::SystemRangeOnPage(W().helper, W(), pageSlot, firstSystem, lastSystem);
 }
 
 int32_t GetStaffEnduction(int32_t systemSlot, int32_t staffSlot) {
+    if (!Callable("pFTX_GetStaffEnduction")) return 0;
     return model::GetStaffEnduction(W().helper, W(), systemSlot, staffSlot);
 }
 
@@ -53,6 +75,7 @@ static_assert(std::is_same_v<decltype(&GetStaffEnduction), HelperGetStaffEnducti
 // One per slot, so each call is counted and logged under its own name.
 template <size_t Slot>
 intptr_t WINAPI UnusedEntry() {
+    if (!Callable(kEntryNames[Slot])) return 0;
     return model::UnusedEntry(W(), Slot);
 }
 
@@ -88,45 +111,13 @@ const std::array<FARPROC, kEntryCount>& Entries() {
     return entries;
 }
 
-bool IsHelperFileName(const char* fileName) { return Lower(fileName) == "tamber2000.fxt"; }
-
 }  // namespace
 
-// ---------------------------------------------------------------- library calls
-
-HMODULE WINAPI LoadLibraryA(LPCSTR fileName) {
-    CountWin32("LoadLibraryA");
-    if (fileName == nullptr || !IsHelperFileName(fileName) || !W().helper.present) return nullptr;
-    ++W().helper.references;
-    return kHelperModule;
-}
-
-FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name) {
-    CountWin32("GetProcAddress");
-    if (reinterpret_cast<uintptr_t>(name) < 0x10000u) {
-        // An ordinal: the helper is bound by name only.
-        W().helper.lookedUp.push_back(
-            Format("#%u", static_cast<unsigned>(reinterpret_cast<uintptr_t>(name))));
-        return nullptr;
-    }
-    W().helper.lookedUp.push_back(name);
-    if (module != kHelperModule || W().helper.missing.count(name) != 0) return nullptr;
+FARPROC sim::detail::HelperEntry(const char* name) {
+    if (W().helper.missing.count(name) != 0) return nullptr;
     for (size_t slot = 0; slot < kEntryCount; ++slot) {
         if (std::strcmp(kEntryNames[slot], name) == 0) return Entries()[slot];
     }
     return nullptr;
 }
 
-BOOL WINAPI FreeLibrary(HMODULE module) {
-    CountWin32("FreeLibrary");
-    if (module != kHelperModule) {
-        Breach("FreeLibrary: not a library handle LoadLibraryA gave");
-        return FALSE;
-    }
-    if (W().helper.references <= 0) {
-        Breach("FreeLibrary: Tamber2000.fxt released with no reference held");
-        return FALSE;
-    }
-    --W().helper.references;
-    return TRUE;
-}

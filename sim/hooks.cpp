@@ -39,6 +39,12 @@ LRESULT CallFrom(size_t frame, size_t place, int code, WPARAM wParam, LPARAM lPa
     for (size_t i = place; i < I().hookFrames[frame].chain.size(); ++i) {
         const HookModel* hook = FindHook(I().hookFrames[frame].chain[i]);
         if (hook == nullptr) continue;
+        if (hook->module == ModuleInstance() && !W().moduleLoaded) {
+            // Its procedure lies in a library that is gone: Windows would
+            // call into freed memory and the host would crash.
+            Breach("a WH_CALLWNDPROC hook of the module was called after the host unloaded the module");
+            continue;
+        }
         I().hookFrames[frame].index = i;
         HOOKPROC procedure = hook->procedure;
         return procedure(code, wParam, lParam);

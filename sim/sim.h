@@ -172,6 +172,23 @@ struct DeliveredMessage {
     LPARAM lParam = 0;
 };
 
+// ---------------------------------------------------------------- libraries
+// The folders the simulated loader knows, each with its trailing backslash:
+// the host's own folder (FINALE.EXE) and the system folder, searched for a
+// bare library name before the current folder and the folders on PATH; the
+// plug-in folder, where the module and the helper lie, is searched for none.
+constexpr char kHostFolder[] = "C:\\Program Files\\Finale\\";
+constexpr char kSystemFolder[] = "C:\\windows\\system32\\";
+
+// A library of the helper's file name that is not the helper: a file left
+// in a folder of the search path, such as the folder of a downloaded score.
+// It exports none of the helper's entries. Its DllMain leaves a mark.
+struct PlantedLibrary {
+    std::string folder;   // with its trailing backslash
+    bool loaded = false;  // its DllMain ran: the loader loaded it at least once
+    int references = 0;   // LoadLibraryA and GetModuleHandleExA minus FreeLibrary
+};
+
 // ---------------------------------------------------------------- world
 // The host's document and the ledger of calls come from the model both
 // test hosts share: records, creations, refuseCreate, prePlacements, the
@@ -181,6 +198,18 @@ struct World : model::Document, model::Ledger {
     std::map<std::string, int> win32Calls;  // every Win32 function by its name
 
     HelperModel helper;
+
+    // Libraries. The module lies in pluginFolder, and so does the helper
+    // when helper.present; the host has loaded the helper itself when
+    // helper.loadedByHost too.
+    std::string pluginFolder = std::string(kHostFolder) + "Plug-ins\\";
+    std::string currentFolder = "C:\\Users\\Engraver\\Downloads\\";
+    std::vector<std::string> pathFolders = {kSystemFolder, "C:\\windows\\", "C:\\Tools\\"};
+    std::vector<PlantedLibrary> planted;
+    // False once the host has unloaded the module (FreeLibrary): a hook
+    // whose procedure is the module's is then a breach when called, as it
+    // would crash the host.
+    bool moduleLoaded = true;
 
     // Registry under HKEY_CURRENT_USER, by lower-cased path.
     std::map<std::string, RegistryKey> registry;
@@ -246,6 +275,10 @@ void Reset();
 HWND MakeWindow(const std::string& name);
 std::string WindowName(HWND window);  // "" for an unknown handle
 HINSTANCE ModuleInstance();           // the handle the loader gives the module
+
+// Whether the helper is in memory: the host loaded it, or the module holds a
+// reference to it.
+bool HelperLoaded();
 
 // Document set-up.
 void PutRecord(uint32_t tag, Key key, const Bytes& bytes);

@@ -81,6 +81,11 @@ HANDLE NewKernelHandle();
 // window's thread, as Windows does before the window handles it.
 void RunCallWndProcHooks(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The helper's module handle, and its entry of that name (null for a name
+// it lacks or that the scenario left out).
+HMODULE HelperModule();
+FARPROC HelperEntry(const char* name);
+
 // The module closing its handle on a block.
 void CloseBlockHandle(int block);
 

@@ -3,13 +3,16 @@
 #include "helperlib/helper_binding.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "helperlib/helper_calls.h"
 #include "platform/wrap.h"
+#include "shell/module_state.h"
 
 FARPROC HelperEntryTable[kHelperEntryCount] = {};
 bool helperBound = false;
 int32_t helperVersion = 0;
+HMODULE helperLibrary = nullptr;
 
 const char kHelperFileName[] = "Tamber2000.fxt";
 const char kHelperErrorCaption[] = "Tamber Load Error";
@@ -48,7 +51,45 @@ void ShowMissingEntry(const char* missingName) {
     ShowHelperLoadError(message);
 }
 
+// The helper's full path in the folder this module was loaded from, the
+// host's plug-in folder. False when the module's own path cannot be read
+// whole or the helper's would not fit.
+bool HelperPathBesideModule(char (&path)[MAX_PATH]) {
+    const DWORD length = GetModuleFileNameA(moduleInstance, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return false;
+    size_t folderEnd = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (path[i] == '\\' || path[i] == '/') folderEnd = i + 1;
+    }
+    if (folderEnd == 0 || folderEnd + sizeof kHelperFileName > MAX_PATH) return false;
+    std::memcpy(path + folderEnd, kHelperFileName, sizeof kHelperFileName);
+    return true;
+}
+
 }  // namespace
+
+HMODULE ObtainHelperLibrary() {
+    // The copy the host loaded as one of its plug-ins, wherever it lies, with
+    // a reference of our own.
+    HMODULE library = nullptr;
+    if (GetModuleHandleExA(0, kHelperFileName, &library) && library != nullptr) return library;
+    // Not loaded: only the copy in the host's plug-in folder, by its full
+    // path. A bare name would search the host's folder, the system folders,
+    // the current folder and PATH, and run the DllMain of any library of that
+    // name found there.
+    char path[MAX_PATH];
+    if (!HelperPathBesideModule(path)) return nullptr;
+    return LoadLibraryA(path);
+}
+
+void ReleaseHelperLibrary() {
+    if (helperLibrary == nullptr) return;
+    // The entries go with the reference: a later invocation binds afresh.
+    helperBound = false;
+    for (FARPROC& entry : HelperEntryTable) entry = nullptr;
+    FreeLibrary(helperLibrary);
+    helperLibrary = nullptr;
+}
 
 void ShowHelperLoadError(const char* message) {
     MessageBoxA(GetActiveWindow(), message, kHelperErrorCaption, MB_ICONERROR);
@@ -72,15 +113,16 @@ bool ResolveHelperEntryTable(HMODULE library, char* missingName) {
 }
 
 bool BindHelperLibrary() {
-    HMODULE library = LoadLibraryA(kHelperFileName);
+    HMODULE library = ObtainHelperLibrary();
     if (library == nullptr) {
         ShowHelperLoadError(kHelperNotFoundMessage);
         return false;
     }
 
     // Every message is shown, and closed by the user, before the reference
-    // is released. The entries stay usable afterwards because the host holds
-    // the helper loaded as one of its own plug-ins.
+    // is released. A successful binding keeps its reference until
+    // termination, so the entries cannot outlive the library even when the
+    // host did not hold it.
     char missingName[kMissingNameSize] = {};
     bool bound = false;
     if (!ResolveHelperEntry(kSlotInitByFinale, library, kHelperEntryNames[kSlotInitByFinale], missingName)) {
@@ -92,7 +134,11 @@ bool BindHelperLibrary() {
     } else {
         bound = true;
     }
-    FreeLibrary(library);
+    if (bound) {
+        helperLibrary = library;
+    } else {
+        FreeLibrary(library);
+    }
     return bound;
 }
 

@@ -15,6 +15,9 @@ extern const char* const kHelperEntryNames[kHelperEntryCount];
 extern FARPROC HelperEntryTable[kHelperEntryCount];
 extern bool helperBound;
 extern int32_t helperVersion;
+// The reference a successful binding holds until termination; null when
+// unbound.
+extern HMODULE helperLibrary;
 
 // Slot numbers of the entries the module calls.
 enum HelperSlot : size_t {
@@ -38,6 +41,12 @@ extern const char kHelperNotInitialisedMessage[];
 
 bool HelperHandShake(int32_t a, int32_t b);
 bool BindHelperLibrary();
+// The helper with one reference taken: the host's loaded copy, else the one
+// in this module's folder; null when neither is there.
+HMODULE ObtainHelperLibrary();
+// Drops the binding's reference and the binding with it; nothing when
+// unbound.
+void ReleaseHelperLibrary();
 bool ResolveHelperEntry(size_t slot, HMODULE library, const char* name, char* missingName);
 bool ResolveHelperEntryTable(HMODULE library, char* missingName);
 void ShowHelperLoadError(const char* message);

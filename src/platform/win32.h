@@ -152,9 +152,19 @@ LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 int wsprintfA(LPSTR buffer, LPCSTR format, ...);
 
 // Libraries.
+#define MAX_PATH 260
+#define GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT 0x00000002
+#define GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS 0x00000004
+#define ERROR_MOD_NOT_FOUND 126L
+#define ERROR_INSUFFICIENT_BUFFER 122L
 HMODULE WINAPI LoadLibraryA(LPCSTR fileName);
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name);
 BOOL WINAPI FreeLibrary(HMODULE module);
+// A library already loaded, by its file name or full path; unless the flags
+// say otherwise it gets one more reference.
+BOOL WINAPI GetModuleHandleExA(DWORD flags, LPCSTR moduleName, HMODULE* module);
+// The full path of a loaded library's file (null: the program's).
+DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
 
 // Registry under HKEY_CURRENT_USER.
 LSTATUS WINAPI RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result);

@@ -21,6 +21,13 @@ void StartMenuPublisher(HINSTANCE module, HWND hostWindow, int32_t versionValue,
     publisherVersionValue = versionValue;
     publisherMenuText = menuText;
     publisherProgramName = programName;
+    // A host that initialises again without terminating: the hook still
+    // waiting from the first start goes, or it would act a second time with
+    // no handle left to remove it by.
+    if (publisherHook != nullptr) {
+        UnhookWindowsHookEx(publisherHook);
+        publisherHook = nullptr;
+    }
 
     DWORD processId = 0;
     const DWORD threadId = GetWindowThreadProcessId(publisherHostWindow, &processId);

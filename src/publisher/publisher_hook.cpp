@@ -30,10 +30,14 @@ LRESULT CALLBACK MenuPublisherHook(int code, WPARAM wParam, LPARAM lParam) {
     const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
     if (call == nullptr || call->message != WM_MDICREATE) return result;
 
-    publishedMenuId = FindMenuCommand(CommandMenu(GetMenu(publisherHostWindow)), publisherMenuText);
-    // Published whatever the search found, so that a block holding 0 says
-    // that the command was not found.
-    publisherMapping = PublishMenuCommand(publisherProgramName);
+    // A block published after an earlier start stays as it is; opening it
+    // again would lose the handle held.
+    if (publisherMapping == nullptr) {
+        publishedMenuId = FindMenuCommand(CommandMenu(GetMenu(publisherHostWindow)), publisherMenuText);
+        // Published whatever the search found, so that a block holding 0
+        // says that the command was not found.
+        publisherMapping = PublishMenuCommand(publisherProgramName);
+    }
     UnhookWindowsHookEx(publisherHook);
     publisherHook = nullptr;
     return result;

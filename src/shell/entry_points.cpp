@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "helperlib/helper_binding.h"
 #include "platform/host_services.h"
 #include "platform/wrap.h"
 #include "publisher/menu_publisher.h"
@@ -26,8 +27,13 @@ void CopyField(char (&field)[64], const char* text) {
 
 extern "C" {
 
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD, LPVOID) {
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     moduleInstance = instance;
+    // Freed by FreeLibrary without termination: Windows keeps a thread hook
+    // whose procedure is in an unloaded library, and the host would crash at
+    // its next message. (A null reserved value is FreeLibrary; at process end
+    // nothing is undone.)
+    if (reason == DLL_PROCESS_DETACH && reserved == nullptr) StopMenuPublisher();
     return TRUE;
 }
 
@@ -61,7 +67,9 @@ int32_t WINAPI FinaleExtensionInvoke(HWND ownerWindow, int32_t, int32_t, int32_t
 int32_t WINAPI FinaleExtensionTerminate(int32_t) {
     StopMenuPublisher();
     if (dividerSettings.saveOnExit != 0) SaveDividerSettings(&dividerSettings);
-    return SaveShowWarning(showWarning);
+    const int32_t status = SaveShowWarning(showWarning);
+    ReleaseHelperLibrary();
+    return status;
 }
 
 int32_t WINAPI FinaleExtensionGetMenuStatus(int32_t) { return 1; }

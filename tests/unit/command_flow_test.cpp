@@ -129,6 +129,67 @@ TEST_F(CommandFlowTest, DllMainKeepsTheInstanceOfEveryCall) {
     }
 }
 
+// A host may free the module without terminating it. Windows keeps a thread
+// hook whose procedure lies in a library that is gone, so unloading by
+// FreeLibrary (a null reserved value) takes the waiting hook away and closes
+// a published block; at process end (a non-null one) nothing is undone.
+TEST_F(CommandFlowTest, UnloadWithoutTerminationLeavesNoHookAndNoBlock) {
+    struct Case {
+        const char* name;
+        int windowsBefore;  // document windows opened before the unload
+        LPVOID reserved;
+        size_t hooksAfter;
+        std::vector<std::string> handlesAfter;
+    };
+    int processEnd = 0;
+    const Case cases[] = {
+        {"freed while the hook waits", 0, nullptr, 0, {}},
+        {"freed after publishing", 1, nullptr, 0, {}},
+        {"at process end while the hook waits", 0, &processEnd, 1, {}},
+        {"at process end after publishing", 1, &processEnd, 0, {"mapping stavenor0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Reset();
+        publisherHook = nullptr;
+        publisherMapping = nullptr;
+        EXPECT_EQ(DllMain(sim::ModuleInstance(), DLL_PROCESS_ATTACH, nullptr), TRUE);
+        Init();
+        for (int i = 0; i < c.windowsBefore; ++i) sim::OpenDocumentWindow();
+
+        EXPECT_EQ(DllMain(sim::ModuleInstance(), DLL_PROCESS_DETACH, c.reserved), TRUE);
+        EXPECT_EQ(sim::W().hooks.size(), c.hooksAfter);
+        EXPECT_EQ(sim::OpenKernelHandles(), c.handlesAfter);
+        if (c.reserved != nullptr) continue;  // the process ends here
+        sim::W().moduleLoaded = false;
+        // The host runs on: its next document window meets no hook of the
+        // module (a breach if it did).
+        sim::OpenDocumentWindow();
+        EXPECT_TRUE(sim::SharedBlockNames().empty());
+        ExpectNoViolations();
+    }
+}
+
+TEST_F(CommandFlowTest, TerminateGivesBackTheHelperAndTheNextRunBindsAgain) {
+    Init();
+    EXPECT_EQ(Low16Bits(Invoke()), 1);
+    ASSERT_EQ(sim::W().helper.references, 1);
+    const size_t lookedUp = sim::W().helper.lookedUp.size();
+
+    const int32_t status = Terminate();
+    EXPECT_EQ(status, ERROR_SUCCESS) << "still the status of the ShowWarning write";
+    EXPECT_EQ(sim::W().helper.references, 0);
+    EXPECT_FALSE(helperBound);
+
+    // A host that initialises the module again.
+    Init();
+    EXPECT_EQ(Low16Bits(Invoke()), 1);
+    EXPECT_EQ(sim::W().helper.lookedUp.size(), 2 * lookedUp) << "bound afresh";
+    EXPECT_EQ(sim::W().helper.references, 1);
+    Terminate();
+    EXPECT_EQ(sim::W().helper.references, 0);
+}
+
 TEST_F(CommandFlowTest, EnumerateOffersOneCommand) {
     struct Case {
         const char* name;

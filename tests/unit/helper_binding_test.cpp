@@ -61,6 +61,13 @@ std::set<std::string> SecondTier() {
 
 using Args = std::vector<std::pair<int32_t, int32_t>>;
 
+// The module as loaded afresh, for the next row of a table: unbound, holding
+// nothing of the world before.
+void ForgetBinding() {
+    helperBound = false;
+    helperLibrary = nullptr;
+}
+
 }  // namespace
 
 class HelperBindingTest : public SimTest {
@@ -213,6 +220,114 @@ TEST_F(HelperBindingTest, EveryFailureShowsItsMessageAndReleasesTheLibrary) {
     }
 }
 
+// Where the helper is taken from: the copy the host loaded, else the one in
+// the module's own folder by its full path. Libraries of the same file name
+// elsewhere on the search path (the current folder, a folder on PATH) are
+// never loaded, whatever the helper's state.
+TEST_F(HelperBindingTest, TheHelperIsTakenFromTheHostOrThePluginFolderOnly) {
+    struct Case {
+        const char* name;
+        bool present;
+        bool loadedByHost;
+        std::vector<std::string> plantedIn;  // folders holding a planted Tamber2000.fxt
+        const char* message;                 // null: bound
+    };
+    const std::string current = sim::W().currentFolder;
+    const std::string onPath = sim::W().pathFolders.back();
+    const Case cases[] = {
+        {"the host's copy", true, true, {}, nullptr},
+        {"the host's copy, others planted", true, true, {current, onPath}, nullptr},
+        {"in the plug-in folder, not loaded by the host", true, false, {}, kNotInitialised},
+        {"in the plug-in folder, not loaded, others planted", true, false, {current, onPath}, kNotInitialised},
+        {"nowhere", false, false, {}, kNotFound},
+        {"planted in the current folder and on PATH only", false, false, {current, onPath}, kNotFound},
+        {"planted in the host's own folder", false, false, {sim::kHostFolder}, kNotFound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Reset();
+        ForgetBinding();
+        sim::W().helper.present = c.present;
+        sim::W().helper.loadedByHost = c.loadedByHost;
+        for (const std::string& folder : c.plantedIn) sim::W().planted.push_back({folder});
+        sim::W().answerMessageBox = [](sim::UiEvent&) { return IDOK; };
+
+        EXPECT_EQ(HelperHandShake(2, 10), c.message == nullptr);
+
+        if (c.message == nullptr) {
+            EXPECT_TRUE(sim::W().ui.empty());
+            EXPECT_EQ(sim::W().helper.references, 1);
+            EXPECT_EQ(Count(sim::W().win32Calls, "LoadLibraryA"), 0) << "the loaded copy is taken by its name";
+        } else {
+            ASSERT_EQ(MessageBoxes().size(), 1u);
+            EXPECT_EQ(MessageBoxes()[0].text, c.message);
+            EXPECT_EQ(sim::W().helper.references, 0);
+            EXPECT_EQ(Count(sim::W().win32Calls, "LoadLibraryA"), 1) << "one load, by the full path";
+        }
+        for (const sim::PlantedLibrary& planted : sim::W().planted) {
+            EXPECT_FALSE(planted.loaded) << planted.folder << " was loaded";
+        }
+        EXPECT_FALSE(helperBound && c.message != nullptr);
+    }
+}
+
+// A module whose own path is long: the helper's full path must fit in
+// MAX_PATH beside it, else the helper is not found rather than looked for
+// under a cut name.
+TEST_F(HelperBindingTest, AModuleFolderTooLongForTheHelpersPathFindsNothing) {
+    struct Case {
+        size_t folderLength;  // with its trailing backslash
+        bool found;
+    };
+    // The module's path is the folder and "stavenor2000.fxt" (16 characters);
+    // it must leave room for its terminating zero in MAX_PATH.
+    const Case cases[] = {{243, true}, {244, false}, {300, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folderLength);
+        sim::Reset();
+        ForgetBinding();
+        sim::W().helper.loadedByHost = false;
+        sim::W().helper.initByFinale = 1;
+        sim::W().pluginFolder = "C:\\" + std::string(c.folderLength - 4, 'f') + "\\";
+        ASSERT_EQ(sim::W().pluginFolder.size(), c.folderLength);
+        sim::W().answerMessageBox = [](sim::UiEvent&) { return IDOK; };
+
+        EXPECT_FALSE(HelperHandShake(2, 10));
+
+        ASSERT_EQ(MessageBoxes().size(), 1u);
+        // Found, it is the helper the host did not load.
+        EXPECT_EQ(MessageBoxes()[0].text, c.found ? kNotInitialised : kNotFound);
+        EXPECT_EQ(Count(sim::W().win32Calls, "LoadLibraryA"), c.found ? 1 : 0);
+    }
+}
+
+// The binding's reference keeps the helper in memory while its entries may
+// be called, even when the host lets its own copy go; termination gives it
+// back, and the binding with it.
+TEST_F(HelperBindingTest, TheBindingHoldsTheHelperUntilItIsReleased) {
+    EXPECT_TRUE(HelperHandShake(2, 10));
+    ASSERT_EQ(sim::W().helper.references, 1);
+    sim::W().helper.loadedByHost = false;  // the host unloads its copy
+    EXPECT_TRUE(HelperHandShake(2, 10)) << "the entries are still there";
+
+    ReleaseHelperLibrary();
+    EXPECT_EQ(sim::W().helper.references, 0);
+    EXPECT_FALSE(helperBound);
+    EXPECT_EQ(helperLibrary, nullptr);
+    for (size_t slot = 0; slot < kNamesInAll; ++slot) {
+        EXPECT_EQ(HelperEntryTable[slot], nullptr) << sim::kEntryNames[slot];
+    }
+    ReleaseHelperLibrary();  // nothing more to give back
+    EXPECT_EQ(Count(sim::W().win32Calls, "FreeLibrary"), 1);
+
+    // Bound afresh at the next use: the helper is gone, so it is not found.
+    sim::W().helper.present = false;
+    sim::W().answerMessageBox = [](sim::UiEvent&) { return IDOK; };
+    EXPECT_FALSE(HelperHandShake(2, 10));
+    ASSERT_EQ(MessageBoxes().size(), 1u);
+    EXPECT_EQ(MessageBoxes()[0].text, kNotFound);
+}
+
 // Each version binds in a process of its own, as a freshly loaded module.
 struct VersionCase {
     const char* name;
@@ -237,7 +352,7 @@ TEST_P(HelperVersionTest, DecidesWhetherTheSecondTierIsResolved) {
     EXPECT_EQ(NamesCalled(sim::W().helperCalls),
               (std::vector<std::string>{"pTAMBER_HandShake", "pTAMBER_InitByFinale", "pTAMBER_Version"}));
     EXPECT_EQ(sim::W().helper.handshakeArgs, (Args{{2, 10}}));
-    EXPECT_EQ(sim::W().helper.references, 0);
+    EXPECT_EQ(sim::W().helper.references, 1) << "the binding holds its reference until termination";
     EXPECT_TRUE(helperBound);
     EXPECT_EQ(helperVersion, c.version);
     for (size_t slot = 0; slot < kNamesInAll; ++slot) {
@@ -269,7 +384,7 @@ TEST_F(HelperBindingTest, BindsOnceThenOnlyShakesHands) {
     EXPECT_EQ(Count(sim::W().helperCalls, "pTAMBER_InitByFinale"), 1);
     EXPECT_EQ(Count(sim::W().helperCalls, "pTAMBER_Version"), 1);
     EXPECT_EQ(sim::W().helper.handshakeArgs, (Args{{2, 10}, {2, 10}, {2, 10}}));
-    EXPECT_EQ(sim::W().helper.references, 0);
+    EXPECT_EQ(sim::W().helper.references, 1) << "one reference, taken by the one binding";
     EXPECT_TRUE(sim::W().ui.empty());
 }
 
@@ -313,7 +428,7 @@ TEST_F(HelperBindingTest, RefusedHandshakeIsSilentAndKeepsTheBinding) {
     EXPECT_TRUE(sim::W().ui.empty());
     EXPECT_EQ(sim::W().helper.lookedUp, NamesBefore(kNamesInAll)) << "looked up by the first call only";
     EXPECT_EQ(sim::W().helper.handshakeArgs, (Args{{2, 10}, {2, 10}}));
-    EXPECT_EQ(sim::W().helper.references, 0);
+    EXPECT_EQ(sim::W().helper.references, 1);
 }
 
 TEST_F(HelperBindingTest, FailedBindingIsRetriedFromTheStart) {
@@ -331,7 +446,7 @@ TEST_F(HelperBindingTest, FailedBindingIsRetriedFromTheStart) {
     ASSERT_EQ(MessageBoxes().size(), 1u);
     EXPECT_EQ(MessageBoxes()[0].text, MissingEntry("pFTX_DurationString"));
     EXPECT_EQ(sim::W().helper.handshakeArgs, (Args{{2, 10}, {2, 10}}));
-    EXPECT_EQ(sim::W().helper.references, 0);
+    EXPECT_EQ(sim::W().helper.references, 1) << "the failed attempt released its reference";
 }
 
 TEST_F(HelperBindingTest, MissingLibraryShowsItsMessageAtEveryAttempt) {
@@ -346,7 +461,7 @@ TEST_F(HelperBindingTest, MissingLibraryShowsItsMessageAtEveryAttempt) {
     EXPECT_EQ(boxes[0].text, kNotFound);
     EXPECT_EQ(boxes[1].text, kNotFound);
     EXPECT_EQ(sim::W().helper.lookedUp, NamesBefore(kNamesInAll));
-    EXPECT_EQ(sim::W().helper.references, 0);
+    EXPECT_EQ(sim::W().helper.references, 1);
 }
 
 TEST_F(HelperBindingTest, MessageOwnerIsTheWindowActiveAtThatMoment) {
@@ -367,7 +482,7 @@ TEST_F(HelperBindingTest, EachSingleMissingNameOfEitherTier) {
         for (int32_t version : {2, 1}) {
             SCOPED_TRACE(name + ", version " + std::to_string(version));
             sim::Reset();
-            helperBound = false;
+            ForgetBinding();
             sim::W().helper.version = version;
             sim::W().helper.missing = {name};
             const bool secondTier = slot >= kNamesThroughFirstTier;
@@ -376,7 +491,7 @@ TEST_F(HelperBindingTest, EachSingleMissingNameOfEitherTier) {
             EXPECT_EQ(HelperHandShake(2, 10), binds);
 
             EXPECT_EQ(helperBound, binds);
-            EXPECT_EQ(sim::W().helper.references, 0);
+            EXPECT_EQ(sim::W().helper.references, binds ? 1 : 0);
             if (binds) {
                 EXPECT_TRUE(sim::W().ui.empty());
                 EXPECT_EQ(sim::W().helper.lookedUp, NamesBefore(kNamesThroughFirstTier));

@@ -451,6 +451,43 @@ TEST_F(MenuPublisherTest, StopBeforeAnyDocumentWindowRemovesTheWaitingHook) {
     EXPECT_EQ(publishedMenuId, kSentinelId);
 }
 
+// ---------------------------------------------------------------- started again
+
+// A host that initialises twice without terminating starts the publisher
+// twice. Whether the second start comes while the first hook waits or
+// after it published, one hook acts, one block is opened and held, and stop
+// leaves no hook and no handle.
+TEST_F(MenuPublisherTest, StartingAgainLeavesOneHookAndOneBlock) {
+    struct Case {
+        const char* name;
+        int windowsBetween;  // document windows opened between the two starts
+    };
+    const Case cases[] = {{"again while the hook waits", 0}, {"again after the block was published", 1}};
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!first) NextRow();
+        first = false;
+        sim::SetMenuBar(sim::W().hostWindow, Bar(Sub("&File", {}), {Item(Command(), 505)}, {}));
+        Start();
+        for (int i = 0; i < c.windowsBetween; ++i) sim::OpenDocumentWindow();
+        Start();
+        EXPECT_EQ(HooksOnHostThread(), 1u);
+
+        sim::OpenDocumentWindow();
+        sim::OpenDocumentWindow();
+        EXPECT_EQ(HooksOnHostThread(), 0u);
+        EXPECT_EQ(Count(sim::W().win32Calls, "CreateFileMappingA"), 1) << "the block is opened once";
+        EXPECT_EQ(BlockHex(kBlockName), Hex(IdBytes(505)));
+        EXPECT_EQ(sim::OpenKernelHandles(), std::vector<std::string>{"mapping stavenor7"});
+
+        StopMenuPublisher();
+        EXPECT_TRUE(sim::OpenKernelHandles().empty());
+        EXPECT_TRUE(sim::SharedBlockNames().empty());
+        EXPECT_EQ(HooksOnHostThread(), 0u);
+    }
+}
+
 // ---------------------------------------------------------------- failures
 
 TEST_F(MenuPublisherTest, EveryFailureIsSilentAndLeavesNothingOpen) {

@@ -330,6 +330,34 @@ TEST_F(PlacementTest, EveryGapOfEveryPageInSystemOrder) {
     EXPECT_EQ(Count(sim::W().helperCalls, "pFTX_GetLayoutInfo"), 8);
 }
 
+// Every key a divider's records are created with leaves to the host what it
+// must assign: the text block's number, both halves of the layout's key
+// (another layout may already use sub 0 under the number the host picks),
+// and the page text's sub under its page. A key the module filled in itself
+// would give the same records in an empty document, so the keys are read as
+// the host received them.
+TEST_F(PlacementTest, TheHostAssignsEveryKeyTheRecordsAreCreatedWith) {
+    const sim::SystemModel same{.spaceAbove = 100, .height = 400, .topLineDrop = 80, .lastLineRise = 120};
+    sim::SetScore({sim::PageModel{{same, same}}, sim::PageModel{{same, same, same}}});
+    SetRange(1, 2);
+    EXPECT_EQ(PlaceDividers(owner()), 1);
+
+    using Creation = std::pair<uint32_t, sim::Key>;
+    std::vector<Creation> given;
+    for (const Creation& creation : sim::W().creationKeys) {
+        // A text block is keyed by its number alone: what its sub holds is not the host's to read.
+        given.push_back(creation.first == tags::TextBlock ? Creation{creation.first, {creation.second.number, 0}}
+                                                          : creation);
+    }
+    std::vector<Creation> expected;
+    for (int16_t page : {1, 2, 2}) {
+        expected.push_back({tags::TextBlock, {-1, 0}});
+        expected.push_back({tags::TextLayout, {-1, -1}});
+        expected.push_back({tags::PageText, {page, -1}});
+    }
+    EXPECT_EQ(given, expected);
+}
+
 TEST_F(PlacementTest, EmptyRangeDoesNothing) {
     sim::SetScore(Pages(3, {kUpper, kLower}));
     SetRange(3, 2);

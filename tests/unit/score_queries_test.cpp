@@ -2,6 +2,7 @@
 // measurement unit and whether it is an extracted part.
 #include "engine/score_queries.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "sim_fixture.h"
@@ -42,6 +43,34 @@ TEST_F(ScoreQueriesTest, CountPagesCountsTheUnbrokenRunFromPageOne) {
         for (const sim::Key& key : c.pageRecords) sim::PutRecord(tags::PageSpec, key, sim::Bytes(22, 0));
         EXPECT_EQ(CountPages(), c.pages);
         EXPECT_EQ(LoadCalls(), c.hostCalls);
+        ExpectNoViolations();
+    }
+}
+
+// Key numbers end at 32767. Counting stops there, after the call for 32767,
+// and never wraps round to the negative numbers, even for a host that has a
+// record at every number (or answers yes to every key).
+TEST_F(ScoreQueriesTest, CountingEndsAtTheLargestKeyNumber) {
+    struct Case {
+        const char* name;
+        int32_t from;  // records at every number from here...
+        int32_t to;    // ...up to here (int16 range; -32768 to 32767 is every number)
+        int32_t count;
+    };
+    const Case cases[] = {
+        {"pages 1 to 32766", 1, 32766, 32766},
+        {"pages 1 to 32767", 1, 32767, 32767},
+        {"a record at every number, 0 and the negatives too", INT16_MIN, INT16_MAX, 32767},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Reset();
+        sim::W().keepCallLog = false;
+        for (int32_t number = c.from; number <= c.to; ++number) {
+            sim::PutRecord(tags::PageSpec, {static_cast<int16_t>(number), 0}, sim::Bytes(22, 0));
+        }
+        EXPECT_EQ(CountRecords(tags::PageSpec, 22), c.count);
+        EXPECT_EQ(LoadCalls(), std::min(c.count + 1, 32767)) << "one call per number from 1, up to 32767";
         ExpectNoViolations();
     }
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/module_state.h"
 #include "sim/sim.h"
 
 // Record tags as the host knows them, written out here so that a wrong tag in
@@ -143,9 +144,13 @@ inline std::vector<int32_t> DialogsShown() {
     return ids;
 }
 
-// Every test starts from a fresh world and ends with the contracts kept.
+// Every test starts from a fresh world, with the module holding the instance
+// handle the loader gave it, and ends with the contracts kept.
 class SimTest : public ::testing::Test {
   protected:
-    void SetUp() override { sim::Reset(); }
+    void SetUp() override {
+        sim::Reset();
+        moduleInstance = sim::ModuleInstance();
+    }
     void TearDown() override { ExpectNoViolations(); }
 };
