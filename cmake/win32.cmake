@@ -19,8 +19,7 @@ add_dependencies(stavenor2000 finale_import_lib)
 set_target_properties(stavenor2000 PROPERTIES PREFIX "" OUTPUT_NAME stavenor2000 SUFFIX ".fxt")
 target_include_directories(stavenor2000 PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(stavenor2000 PRIVATE ${STAVENOR_MODULE_WARNINGS} -Os -ffunction-sections -fdata-sections)
-target_link_options(stavenor2000 PRIVATE -static -static-libgcc -static-libstdc++ -s -Wl,--gc-sections
-                    -Wl,--enable-stdcall-fixup)
+target_link_options(stavenor2000 PRIVATE -static -static-libgcc -static-libstdc++ -s -Wl,--gc-sections)
 target_link_libraries(stavenor2000 PRIVATE ${FINALE_IMPORT_LIB})
 
 enable_testing()

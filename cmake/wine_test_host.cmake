@@ -92,6 +92,16 @@ foreach(convention cdecl stdcall)
   target_link_options(tamber_${convention} PRIVATE ${STAVENOR_TEST_LINK})
 endforeach()
 
+# A library of the helper's file name that is not the helper, which the host
+# plants where the system's search for a bare name finds it; it marks its
+# loading with a file beside it.
+add_library(planted_library SHARED ${CMAKE_SOURCE_DIR}/wine/planted/planted_library.cpp)
+set_target_properties(planted_library PROPERTIES PREFIX "" OUTPUT_NAME planted SUFFIX ".fxt" RUNTIME_OUTPUT_DIRECTORY
+                                                                                         ${STAVENOR_WINE_DIR})
+target_compile_definitions(planted_library PRIVATE ${STAVENOR_TEST_DEFINES})
+target_compile_options(planted_library PRIVATE ${STAVENOR_WARNINGS})
+target_link_options(planted_library PRIVATE ${STAVENOR_TEST_LINK})
+
 # The plug-in beside the host, as the host's default.
 add_custom_command(
   TARGET stavenor2000 POST_BUILD

@@ -41,8 +41,12 @@ LRESULT CallFrom(size_t frame, size_t place, int code, WPARAM wParam, LPARAM lPa
         if (hook == nullptr) continue;
         if (hook->module == ModuleInstance() && !W().moduleLoaded) {
             // Its procedure lies in a library that is gone: Windows would
-            // call into freed memory and the host would crash.
-            Breach("a WH_CALLWNDPROC hook of the module was called after the host unloaded the module");
+            // call into freed memory and the host would crash there, so the
+            // breach is recorded once and the call skipped.
+            if (!W().hookCalledAfterUnload) {
+                Breach("a WH_CALLWNDPROC hook of the module was called after the host unloaded the module");
+                W().hookCalledAfterUnload = true;
+            }
             continue;
         }
         I().hookFrames[frame].index = i;

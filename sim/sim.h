@@ -210,6 +210,7 @@ struct World : model::Document, model::Ledger {
     // whose procedure is the module's is then a breach when called, as it
     // would crash the host.
     bool moduleLoaded = true;
+    bool hookCalledAfterUnload = false;  // the breach above was recorded
 
     // Registry under HKEY_CURRENT_USER, by lower-cased path.
     std::map<std::string, RegistryKey> registry;

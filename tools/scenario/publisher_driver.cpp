@@ -25,14 +25,14 @@ void SetUpPublisher(const PublisherSetup& setup) {
     world.refuseView = setup.refuseView;
 }
 
-void SendHostMessages(const PublisherSetup& setup) {
+void SendHostMessages(int messages, int documentWindows) {
     sim::World& world = sim::W();
-    for (int i = 0; i < setup.messagesBefore; ++i) {
+    for (int i = 0; i < messages; ++i) {
         const HostMessage sent = OtherHostMessage(i);
         sim::SendWindowMessage(sent.toMdiClient ? world.mdiClient : world.hostWindow, sent.message,
                                sent.wParam, sent.lParam);
     }
-    for (int i = 0; i < setup.documentWindows; ++i) sim::OpenDocumentWindow();
+    for (int i = 0; i < documentWindows; ++i) sim::OpenDocumentWindow();
 }
 
 std::optional<PublishedBlock> ReadPublishedBlock(const std::optional<int32_t>& versionValue) {

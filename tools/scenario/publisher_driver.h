@@ -18,9 +18,10 @@ namespace scenario {
 // and what the system refuses.
 void SetUpPublisher(const PublisherSetup& setup);
 
-// After initialisation: messagesBefore other messages, then one
-// WM_MDICREATE per document window, all on the host's UI thread.
-void SendHostMessages(const PublisherSetup& setup);
+// On the host's UI thread: that many other messages, then one WM_MDICREATE
+// per document window (after initialisation, the scenario's messagesBefore
+// and documentWindows; after the unload, its afterUnload).
+void SendHostMessages(int messages, int documentWindows);
 
 // The block named "stavenor" and the version value (0 when the host did not
 // give one), or nothing when no block of that name exists.

@@ -83,6 +83,14 @@ struct RunRecord {
     std::optional<int32_t> terminateResult;  // unset: not called
     std::optional<PublishedBlock> published;
     std::optional<bool> publishedAfterTerminate;  // unset: not terminated
+    // Per planted library, in the scenario's order: its place and whether
+    // the loader ever loaded it (its DllMain ran).
+    std::vector<std::pair<PlantedPlace, bool>> planted;
+    // The block as another process reads it once the host, after unloading
+    // the module, has sent what the scenario's afterUnload says; unset
+    // without afterUnload, or when there is no such block.
+    bool afterUnload = false;
+    std::optional<PublishedBlock> publishedAfterUnload;
     std::map<std::string, int> hostCalls;
     std::map<std::string, int> helperCalls;
     std::vector<std::string> violations;

@@ -82,6 +82,7 @@ struct RecordSetup {
 // The helper's answers; every field left unset keeps the simulation's default.
 struct HelperSetup {
     std::optional<bool> present;
+    std::optional<bool> loadedByHost;
     std::optional<int32_t> initByFinale;
     std::optional<int32_t> version;
     std::optional<int32_t> handshake;
@@ -154,9 +155,25 @@ struct PublisherSetup {
     bool refuseView = false;
 };
 
+// ---------------------------------------------------------------- the host's life
+
+// Where a library of the helper's file name that is not the helper lies:
+// someone's file left in a folder the system searches for a bare name.
+enum class PlantedPlace { CurrentFolder, Path };
+const char* PlantedPlaceName(PlantedPlace place);  // "currentFolder", "path"
+
+// What the host sends on its UI thread after it has unloaded the module.
+struct AfterUnload {
+    int messages = 0;  // other messages, in OtherHostMessage's turn
+    int documentWindows = 0;
+};
+
 struct Scenario {
     std::string description;  // what the scenario shows; not part of the run
     std::optional<int32_t> versionValue;
+    int initCount = 1;  // FinaleExtensionInit calls before anything else
+    std::vector<PlantedPlace> planted;  // each place once, in the scenario's order
+    std::optional<AfterUnload> afterUnload;
     // Unset: no key. Set, possibly empty: the key exists with these values.
     std::optional<std::vector<RegistryValue>> registry;
     ScoreSetup score;

@@ -30,6 +30,11 @@ void SetUpWorld(const Scenario& scenario) {
     SetUpDocument(scenario, sim::W());
     SetUpHelper(scenario, sim::W().helper);
     SetUpPublisher(scenario.publisher);
+    for (PlantedPlace place : scenario.planted) {
+        const std::string folder =
+            place == PlantedPlace::Path ? sim::W().pathFolders.back() : sim::W().currentFolder;
+        sim::W().planted.push_back({folder});
+    }
 }
 
 // What the run showed beyond the world: the actions performed in each
@@ -153,11 +158,11 @@ RunRecord RunScenario(const Scenario& scenario, const RunOptions& options) {
 
     DllMain(sim::ModuleInstance(), DLL_PROCESS_ATTACH, nullptr);
     if (scenario.versionValue) run.versionResult = FinaleExtensionVersion(*scenario.versionValue);
-    run.initResult = Low16(FinaleExtensionInit(world.hostWindow, 0));
+    for (int i = 0; i < scenario.initCount; ++i) run.initResult = Low16(FinaleExtensionInit(world.hostWindow, 0));
     ExtensionCommandInfo command{};
     run.enumerateResult = Low16(FinaleExtensionEnumerate(0, 0, &command));
     RecordCommand(command, run);
-    SendHostMessages(scenario.publisher);
+    SendHostMessages(scenario.publisher.messagesBefore, scenario.publisher.documentWindows);
     const size_t uiBefore = world.ui.size();
     for (const Invocation& invocation : scenario.invocations) {
         run.invocations.push_back(Invoke(invocation, options, notes));
@@ -167,7 +172,17 @@ RunRecord RunScenario(const Scenario& scenario, const RunOptions& options) {
     if (scenario.terminate) run.terminateResult = FinaleExtensionTerminate(0);
     if (scenario.terminate)
         run.publishedAfterTerminate = ReadPublishedBlock(scenario.versionValue).has_value();
+    // The host frees the module, and may run on without it.
     DllMain(sim::ModuleInstance(), DLL_PROCESS_DETACH, nullptr);
+    world.moduleLoaded = false;
+    if (scenario.afterUnload) {
+        SendHostMessages(scenario.afterUnload->messages, scenario.afterUnload->documentWindows);
+        run.afterUnload = true;
+        run.publishedAfterUnload = ReadPublishedBlock(scenario.versionValue);
+    }
+    for (size_t i = 0; i < scenario.planted.size(); ++i) {
+        run.planted.emplace_back(scenario.planted[i], world.planted[i].loaded);
+    }
 
     // Dialogs and message boxes shown outside every invocation (at load,
     // initialisation or termination); the module is not expected to show any.

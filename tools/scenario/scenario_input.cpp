@@ -311,10 +311,12 @@ std::set<int> IntegerSet(const json& value, const std::string& path) {
 
 HelperSetup ParseHelper(const json& value, const std::string& path) {
     ExpectObject(value, path,
-                 {"present", "initByFinale", "version", "handshake", "missing", "failSystemRangeOnPage",
-                  "failLayoutInfo"});
+                 {"present", "loadedByHost", "initByFinale", "version", "handshake", "missing",
+                  "failSystemRangeOnPage", "failLayoutInfo"});
     HelperSetup helper;
     if (const json* v = Optional(value, "present")) helper.present = Boolean(*v, Child(path, "present"));
+    if (const json* v = Optional(value, "loadedByHost"))
+        helper.loadedByHost = Boolean(*v, Child(path, "loadedByHost"));
     if (const json* v = Optional(value, "initByFinale"))
         helper.initByFinale = Int32(*v, Child(path, "initByFinale"));
     if (const json* v = Optional(value, "version")) helper.version = Int32(*v, Child(path, "version"));
@@ -541,17 +543,61 @@ PublisherSetup ParsePublisherKeys(const json& document) {
     return setup;
 }
 
+// -------------------------------------------------------------- the host's life
+
+constexpr int64_t kMostInitCalls = 3;
+
+std::vector<PlantedPlace> ParsePlanted(const json& value, const std::string& path) {
+    Array(value, path);
+    std::vector<PlantedPlace> places;
+    for (size_t i = 0; i < value.size(); ++i) {
+        const std::string& name = String(value[i], Item(path, i));
+        PlantedPlace place = PlantedPlace::CurrentFolder;
+        if (name == "path") {
+            place = PlantedPlace::Path;
+        } else if (name != "currentFolder") {
+            throw ScenarioError(Item(path, i), "expected \"currentFolder\" or \"path\"");
+        }
+        if (std::find(places.begin(), places.end(), place) != places.end())
+            throw ScenarioError(Item(path, i), "each place holds one library");
+        places.push_back(place);
+    }
+    return places;
+}
+
+AfterUnload ParseAfterUnload(const json& value, const std::string& path) {
+    ExpectObject(value, path, {"messages", "documentWindows"});
+    AfterUnload after;
+    if (const json* v = Optional(value, "messages"))
+        after.messages = static_cast<int>(Integer(*v, Child(path, "messages"), 0, kMostMessagesBefore));
+    if (const json* v = Optional(value, "documentWindows"))
+        after.documentWindows =
+            static_cast<int>(Integer(*v, Child(path, "documentWindows"), 0, kMostDocumentWindows));
+    return after;
+}
+
 }  // namespace
+
+const char* PlantedPlaceName(PlantedPlace place) {
+    return place == PlantedPlace::Path ? "path" : "currentFolder";
+}
 
 Scenario ParseScenario(const json& document) {
     if (!document.is_object()) throw ScenarioError("", "expected a JSON object at the top level");
     ExpectObject(
         document, "",
-        {"description", "versionValue", "registry", "score", "records", "helper", "host", "invocations",
-         "terminate", "menuBar", "documentWindows", "messagesBefore", "existingBlocks", "systemRefuses"});
+        {"description", "versionValue", "initCount", "registry", "score", "records", "helper", "plantedLibraries",
+         "host", "invocations", "terminate", "afterUnload", "menuBar", "documentWindows", "messagesBefore",
+         "existingBlocks", "systemRefuses"});
     Scenario scenario;
     if (const json* v = Optional(document, "description")) scenario.description = String(*v, "description");
     if (const json* v = Optional(document, "versionValue")) scenario.versionValue = Int32(*v, "versionValue");
+    if (const json* v = Optional(document, "initCount"))
+        scenario.initCount = static_cast<int>(Integer(*v, "initCount", 1, kMostInitCalls));
+    if (const json* v = Optional(document, "plantedLibraries"))
+        scenario.planted = ParsePlanted(*v, "plantedLibraries");
+    if (const json* v = Optional(document, "afterUnload"))
+        scenario.afterUnload = ParseAfterUnload(*v, "afterUnload");
     if (const json* v = Optional(document, "registry")) scenario.registry = ParseRegistry(*v, "registry");
     if (const json* v = Optional(document, "score")) scenario.score = ParseScore(*v, "score");
     if (const json* v = Optional(document, "records")) scenario.records = ParseRecords(*v, "records");

@@ -188,11 +188,11 @@ ordered_json CountsJson(const std::map<std::string, int>& counts) {
 
 // ---------------------------------------------------------------- menu command publisher
 
-ordered_json PublishedJson(const RunRecord& run) {
-    if (!run.published) return nullptr;
+ordered_json BlockJson(const std::optional<PublishedBlock>& block) {
+    if (!block) return nullptr;
     ordered_json published = ordered_json::object();
-    published["name"] = Utf8FromLatin1(run.published->name);
-    published["menuId"] = OptionalNumber(run.published->menuId);
+    published["name"] = Utf8FromLatin1(block->name);
+    published["menuId"] = OptionalNumber(block->menuId);
     return published;
 }
 
@@ -214,8 +214,14 @@ ordered_json BuildResult(const RunRecord& run) {
     result["records"] = RecordsJson(run.records);
     result["registry"] = RegistryJson(run);
     result["terminateResult"] = OptionalNumber(run.terminateResult);
-    result["published"] = PublishedJson(run);
+    result["published"] = BlockJson(run.published);
     result["publishedAfterTerminate"] = OptionalBoolean(run.publishedAfterTerminate);
+    if (run.afterUnload) result["publishedAfterUnload"] = BlockJson(run.publishedAfterUnload);
+    if (!run.planted.empty()) {
+        ordered_json planted = ordered_json::object();
+        for (const auto& [place, loaded] : run.planted) planted[PlantedPlaceName(place)] = loaded;
+        result["plantedLibrariesLoaded"] = planted;
+    }
     result["hostCalls"] = CountsJson(run.hostCalls);
     result["helperCalls"] = CountsJson(run.helperCalls);
     if (!run.violations.empty()) {

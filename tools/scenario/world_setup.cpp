@@ -53,6 +53,7 @@ void SetUpHelper(const Scenario& scenario, model::HelperModel& helper) {
     helper.pages = scenario.score.pages;
     if (scenario.score.hostVersion) helper.hostVersion = *scenario.score.hostVersion;
     if (setup.present) helper.present = *setup.present;
+    if (setup.loadedByHost) helper.loadedByHost = *setup.loadedByHost;
     if (setup.initByFinale) helper.initByFinale = *setup.initByFinale;
     if (setup.version) helper.version = *setup.version;
     if (setup.handshake) helper.handshake = *setup.handshake;

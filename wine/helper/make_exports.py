@@ -2,8 +2,7 @@
 """Writes the export definitions of the Wine test helper "Tamber2000.fxt".
 
 The helper exports the 85 entry names the test worlds know (read from the
-model's list, so they are written down once) and one set-up entry for the
-test host. The seven entries the module calls map to their implementations,
+model's list, so they are written down once). The seven entries the module calls map to their implementations,
 every other name to a stub of its slot that records the call as a breach.
 With --stdcall the symbols carry the Windows API decoration (@ and the
 argument bytes), as the linker names them for that calling convention.
@@ -49,7 +48,6 @@ def main():
     for slot, name in enumerate(entry_names(args.names_source)):
         implementation, argument_bytes = CALLED.get(name, (f"UnusedSlot{slot}", 0))
         lines.append(f"    {name} = {symbol(implementation, argument_bytes)}")
-    lines.append("    TamberTestAttach")
     with open(args.output, "w", encoding="ascii") as out:
         out.write("\n".join(lines) + "\n")
 

@@ -21,45 +21,58 @@
 
 namespace {
 
-// The host's model of this helper and its ledger, handed over before the
-// module is loaded. The host keeps both alive until it unloads the helper.
-model::HelperModel* helper = nullptr;
-model::Ledger* ledger = nullptr;
+// The test host's model of this helper and its ledger, which the host
+// exports from FINALE.EXE. They are found at the first call, so that the
+// helper answers from them however it came to be loaded: by the host as one
+// of its plug-ins, or by the module from the plug-in folder.
+struct TestWorld {
+    model::HelperModel* helper = nullptr;
+    model::Ledger* ledger = nullptr;
+};
+
+TestWorld& World() {
+    static TestWorld world;
+    if (world.helper == nullptr) {
+        using Lookup = void (*)(model::HelperModel**, model::Ledger**);
+        auto lookup = reinterpret_cast<Lookup>(
+            reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA(nullptr), "StavenorTestWorld")));
+        if (lookup == nullptr) ExitProcess(3);  // not loaded by the test host
+        lookup(&world.helper, &world.ledger);
+    }
+    return world;
+}
+
+model::HelperModel& Helper() { return *World().helper; }
+model::Ledger& Ledger() { return *World().ledger; }
 
 }  // namespace
 
 extern "C" {
 
-// The test host's set-up entry; not part of the helper's interface.
-void TamberTestAttach(model::HelperModel* model, model::Ledger* calls) {
-    helper = model;
-    ledger = calls;
-}
+int32_t TAMBER_CALL HelperInitByFinale() { return model::InitByFinale(Helper(), Ledger()); }
 
-int32_t TAMBER_CALL HelperInitByFinale() { return model::InitByFinale(*helper, *ledger); }
+int32_t TAMBER_CALL HelperVersion(int32_t* scratch) { return model::Version(Helper(), Ledger(), scratch); }
 
-int32_t TAMBER_CALL HelperVersion(int32_t* scratch) { return model::Version(*helper, *ledger, scratch); }
+int32_t TAMBER_CALL HelperHandShake(int32_t a, int32_t b) { return model::HandShake(Helper(), Ledger(), a, b); }
 
-int32_t TAMBER_CALL HelperHandShake(int32_t a, int32_t b) { return model::HandShake(*helper, *ledger, a, b); }
-
-int32_t TAMBER_CALL HelperFinaleVersion() { return model::FinaleVersion(*helper, *ledger); }
+int32_t TAMBER_CALL HelperFinaleVersion() { return model::FinaleVersion(Helper(), Ledger()); }
 
 int32_t TAMBER_CALL HelperGetLayoutInfo(int32_t system, SystemLayoutInfo* info, int32_t flag) {
-    return model::GetLayoutInfo(*helper, *ledger, system, info, flag);
+    return model::GetLayoutInfo(Helper(), Ledger(), system, info, flag);
 }
 
 int32_t TAMBER_CALL HelperSystemRangeOnPage(int32_t page, int16_t* firstSystem, int16_t* lastSystem) {
-    return model::SystemRangeOnPage(*helper, *ledger, page, firstSystem, lastSystem);
+    return model::SystemRangeOnPage(Helper(), Ledger(), page, firstSystem, lastSystem);
 }
 
 int32_t TAMBER_CALL HelperGetStaffEnduction(int32_t system, int32_t staff) {
-    return model::GetStaffEnduction(*helper, *ledger, system, staff);
+    return model::GetStaffEnduction(Helper(), Ledger(), system, staff);
 }
 
 // One stub per slot of an entry the module never calls; each counts under
 // its own name and records the breach.
 #define UNUSED_SLOT(slot) \
-    int32_t TAMBER_CALL UnusedSlot##slot() { return model::UnusedEntry(*ledger, slot); }
+    int32_t TAMBER_CALL UnusedSlot##slot() { return model::UnusedEntry(Ledger(), slot); }
 // clang-format off
 UNUSED_SLOT(0) UNUSED_SLOT(1) UNUSED_SLOT(2) UNUSED_SLOT(3) UNUSED_SLOT(4) UNUSED_SLOT(5) UNUSED_SLOT(6)
 UNUSED_SLOT(7) UNUSED_SLOT(8) UNUSED_SLOT(9) UNUSED_SLOT(10) UNUSED_SLOT(11) UNUSED_SLOT(12) UNUSED_SLOT(13)

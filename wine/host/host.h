@@ -68,9 +68,11 @@ std::string WindowName(HWND window);  // "" for a window without a name
 // Registers the classes and makes the frame (with the scenario's menu bar,
 // when it has one), its MDI client and the owner and active windows.
 bool MakeHostWindows(const scenario::PublisherSetup& setup);
-// After initialisation: messagesBefore other messages, then one
-// WM_MDICREATE per document window, all on the host's UI thread.
-void SendHostMessages(const scenario::PublisherSetup& setup);
+// On the host's UI thread: that many other messages, then one WM_MDICREATE
+// per document window (after initialisation, the scenario's messagesBefore
+// and documentWindows; after the unload, its afterUnload). With refuseView
+// the first document window meets an address space without room for a view.
+void SendHostMessages(int messages, int documentWindows, bool refuseView);
 // Makes "active" the active window, as when the user picks the command.
 void ActivateForInvocation();
 

@@ -144,14 +144,14 @@ bool MakeHostWindows(const scenario::PublisherSetup& setup) {
     return true;
 }
 
-void SendHostMessages(const scenario::PublisherSetup& setup) {
+void SendHostMessages(int messages, int documentWindows, bool refuseView) {
     Windows& windows = Wins();
-    for (int i = 0; i < setup.messagesBefore; ++i) {
+    for (int i = 0; i < messages; ++i) {
         const scenario::HostMessage sent = scenario::OtherHostMessage(i);
         SendMessageA(sent.toMdiClient ? windows.mdiClient : windows.host, sent.message, sent.wParam,
                      sent.lParam);
     }
-    for (int i = 0; i < setup.documentWindows; ++i) {
+    for (int i = 0; i < documentWindows; ++i) {
         ++windows.documents;
         const std::string title = model::Format("Document %d", windows.documents);
         MDICREATESTRUCTA create = {};
@@ -161,7 +161,7 @@ void SendHostMessages(const scenario::PublisherSetup& setup) {
         create.x = create.y = create.cx = create.cy = CW_USEDEFAULT;
         // The first document window meets an address space with no room
         // left for a view, when the scenario says so.
-        if (setup.refuseView && windows.documents == 1) ExhaustAddressSpace();
+        if (refuseView && windows.documents == 1) ExhaustAddressSpace();
         auto document = reinterpret_cast<HWND>(
             SendMessageA(windows.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
         ReleaseAddressSpace();

@@ -7,7 +7,9 @@
 // native runner's, 3 when the run could not be carried out, and 4 for a
 // scenario that cannot be run under Wine (the reason on standard error). The plug-in
 // comes from --module (default: stavenor2000.fxt beside the host), the test
-// helper from --helper (default: tamber-cdecl.fxt beside the host).
+// helper from --helper (default: tamber-cdecl.fxt beside the host), the
+// library a scenario plants on the search path from --planted (default:
+// planted.fxt beside the host).
 //
 // --document-after-each adds to each invocation the document's records as it
 // left them; --screenshots takes a PNG picture of each dialog and message box
@@ -49,6 +51,7 @@ Options ParseArguments(int argc, char** argv) {
     Options options;
     options.files.module = host::ExeFolder() + "stavenor2000.fxt";
     options.files.helper = host::ExeFolder() + "tamber-cdecl.fxt";
+    options.files.planted = host::ExeFolder() + "planted.fxt";
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         auto value = [&](const char* what) -> std::string {
@@ -59,6 +62,8 @@ Options ParseArguments(int argc, char** argv) {
             options.files.module = value("a file");
         } else if (argument == "--helper") {
             options.files.helper = value("a file");
+        } else if (argument == "--planted") {
+            options.files.planted = value("a file");
         } else if (argument == "--expect") {
             options.expectFile = value("a file");
         } else if (argument == "--document-after-each") {

@@ -9,7 +9,9 @@
 #include "host.h"
 #include "peer.h"
 #include "platform/wrap.h"
+#include "planted_libraries.h"
 #include "plugin_folder.h"
+#include "unload_watch.h"
 #include "registry_io.h"
 #include "shell/entry_points.h"
 #include "world_setup.h"
@@ -76,7 +78,7 @@ std::string PluginFolder() { return ExeFolder() + "Plug-ins\\"; }
 
 // Puts the plug-in and, when the scenario has one, the helper into the
 // plug-in folder, and loads the helper first, as the host loads its own
-// plug-ins.
+// plug-ins (unless the scenario says the host did not).
 HMODULE InstallPlugins(const RunFiles& files, const model::HelperModel& helper) {
     const std::string folder = PluginFolder();
     CreateDirectoryA(folder.c_str(), nullptr);
@@ -92,13 +94,10 @@ HMODULE InstallPlugins(const RunFiles& files, const model::HelperModel& helper) 
         Fail("the test helper's export table cannot be read");
     }
     if (!WriteFileBytes(helperPath, *image)) Fail("the test helper cannot be written to " + helperPath);
+    // A helper the host did not load stays a file in the folder.
+    if (!helper.loadedByHost) return nullptr;
     HMODULE loaded = LoadLibraryA(helperPath.c_str());
     if (loaded == nullptr) Fail("the test helper does not load");
-    using Attach = void (*)(model::HelperModel*, model::Ledger*);
-    auto attach =
-        reinterpret_cast<Attach>(reinterpret_cast<void (*)()>(GetProcAddress(loaded, "TamberTestAttach")));
-    if (attach == nullptr) Fail("the test helper has no set-up entry");
-    attach(&W().helper, &W().ledger);
     return loaded;
 }
 
@@ -160,6 +159,17 @@ std::vector<std::string> ImportedLibraries(HMODULE module) {
 
 }  // namespace
 
+}  // namespace host
+
+// The test helper answers from the host's model and counts in its ledger,
+// however it was loaded: it asks for them here at its first call.
+extern "C" __declspec(dllexport) void StavenorTestWorld(model::HelperModel** helper, model::Ledger** ledger) {
+    *helper = &host::W().helper;
+    *ledger = &host::W().ledger;
+}
+
+namespace host {
+
 std::optional<std::string> NotRunnable(const scenario::Scenario& scenario) {
     // Wine reports a block's size in whole pages, so a reader cannot tell a
     // block of fewer than 4 bytes, which has no identifier to read.
@@ -204,6 +214,7 @@ scenario::RunRecord RunScenario(const scenario::Scenario& scenario, const RunFil
     if (!MakeHostWindows(scenario.publisher)) Fail("the host's windows cannot be made");
 
     HMODULE helper = InstallPlugins(files, W().helper);
+    if (!PlantLibraries(scenario.planted, files.planted)) Fail("the planted libraries cannot be put in place");
     const std::string modulePath = PluginFolder() + kModuleFile;
     W().module = LoadLibraryA(modulePath.c_str());
     if (W().module == nullptr) {
@@ -215,20 +226,33 @@ scenario::RunRecord RunScenario(const scenario::Scenario& scenario, const RunFil
 
     scenario::RunRecord& run = W().run;
     if (scenario.versionValue) run.versionResult = entries.version(*scenario.versionValue);
-    run.initResult = Low16(entries.init(Wins().host, 0));
+    for (int i = 0; i < scenario.initCount; ++i) run.initResult = Low16(entries.init(Wins().host, 0));
     ExtensionCommandInfo command{};
     run.enumerateResult = Low16(entries.enumerate(0, 0, &command));
     scenario::RecordCommand(command, run);
-    SendHostMessages(scenario.publisher);
+    SendHostMessages(scenario.publisher.messagesBefore, scenario.publisher.documentWindows,
+                     scenario.publisher.refuseView);
     for (const scenario::Invocation& invocation : scenario.invocations) Invoke(entries, invocation);
     run.published = PeerReadsBlock(BlockName(scenario));
     if (scenario.terminate) {
         run.terminateResult = entries.terminate(0);
         run.publishedAfterTerminate = PeerReadsBlock(BlockName(scenario)).has_value();
     }
+    // The host frees the plug-in, and may run on without it.
     FreeLibrary(W().module);
+    WatchForReloads();
+    if (scenario.afterUnload) {
+        SendHostMessages(scenario.afterUnload->messages, scenario.afterUnload->documentWindows, false);
+        run.afterUnload = true;
+        run.publishedAfterUnload = PeerReadsBlock(BlockName(scenario));
+    }
+    if (ReloadedAfterUnload()) {
+        model::Breach(W().ledger,
+                      "a WH_CALLWNDPROC hook of the module was called after the host unloaded the module");
+    }
     if (helper != nullptr) FreeLibrary(helper);
     StopUserDriver();
+    run.planted = CollectPlantedLibraries();
 
     run.records = W().document.records;
     run.registry = ReadRegistry();

@@ -13,6 +13,7 @@ namespace host {
 struct RunFiles {
     std::string module;
     std::string helper;
+    std::string planted;  // the library planted where the search path finds it
 };
 
 constexpr int kExitNotRunnable = 4;
