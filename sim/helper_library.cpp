@@ -120,4 +120,3 @@ FARPROC sim::detail::HelperEntry(const char* name) {
     }
     return nullptr;
 }
-

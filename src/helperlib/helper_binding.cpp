@@ -2,8 +2,10 @@
 // binding is tried again from the start at the next invocation.
 #include "helperlib/helper_binding.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "helperlib/helper_calls.h"
 #include "platform/wrap.h"
@@ -86,7 +88,7 @@ void ReleaseHelperLibrary() {
     if (helperLibrary == nullptr) return;
     // The entries go with the reference: a later invocation binds afresh.
     helperBound = false;
-    for (FARPROC& entry : HelperEntryTable) entry = nullptr;
+    std::fill(std::begin(HelperEntryTable), std::end(HelperEntryTable), nullptr);
     FreeLibrary(helperLibrary);
     helperLibrary = nullptr;
 }

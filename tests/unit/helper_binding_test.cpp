@@ -238,7 +238,11 @@ TEST_F(HelperBindingTest, TheHelperIsTakenFromTheHostOrThePluginFolderOnly) {
         {"the host's copy", true, true, {}, nullptr},
         {"the host's copy, others planted", true, true, {current, onPath}, nullptr},
         {"in the plug-in folder, not loaded by the host", true, false, {}, kNotInitialised},
-        {"in the plug-in folder, not loaded, others planted", true, false, {current, onPath}, kNotInitialised},
+        {"in the plug-in folder, not loaded, others planted",
+         true,
+         false,
+         {current, onPath},
+         kNotInitialised},
         {"nowhere", false, false, {}, kNotFound},
         {"planted in the current folder and on PATH only", false, false, {current, onPath}, kNotFound},
         {"planted in the host's own folder", false, false, {sim::kHostFolder}, kNotFound},
@@ -257,7 +261,8 @@ TEST_F(HelperBindingTest, TheHelperIsTakenFromTheHostOrThePluginFolderOnly) {
         if (c.message == nullptr) {
             EXPECT_TRUE(sim::W().ui.empty());
             EXPECT_EQ(sim::W().helper.references, 1);
-            EXPECT_EQ(Count(sim::W().win32Calls, "LoadLibraryA"), 0) << "the loaded copy is taken by its name";
+            EXPECT_EQ(Count(sim::W().win32Calls, "LoadLibraryA"), 0)
+                << "the loaded copy is taken by its name";
         } else {
             ASSERT_EQ(MessageBoxes().size(), 1u);
             EXPECT_EQ(MessageBoxes()[0].text, c.message);

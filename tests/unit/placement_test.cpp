@@ -346,8 +346,9 @@ TEST_F(PlacementTest, TheHostAssignsEveryKeyTheRecordsAreCreatedWith) {
     std::vector<Creation> given;
     for (const Creation& creation : sim::W().creationKeys) {
         // A text block is keyed by its number alone: what its sub holds is not the host's to read.
-        given.push_back(creation.first == tags::TextBlock ? Creation{creation.first, {creation.second.number, 0}}
-                                                          : creation);
+        given.push_back(creation.first == tags::TextBlock
+                            ? Creation{creation.first, {creation.second.number, 0}}
+                            : creation);
     }
     std::vector<Creation> expected;
     for (int16_t page : {1, 2, 2}) {

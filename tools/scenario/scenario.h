@@ -171,7 +171,7 @@ struct AfterUnload {
 struct Scenario {
     std::string description;  // what the scenario shows; not part of the run
     std::optional<int32_t> versionValue;
-    int initCount = 1;  // FinaleExtensionInit calls before anything else
+    int initCount = 1;                  // FinaleExtensionInit calls before anything else
     std::vector<PlantedPlace> planted;  // each place once, in the scenario's order
     std::optional<AfterUnload> afterUnload;
     // Unset: no key. Set, possibly empty: the key exists with these values.

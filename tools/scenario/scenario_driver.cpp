@@ -158,7 +158,8 @@ RunRecord RunScenario(const Scenario& scenario, const RunOptions& options) {
 
     DllMain(sim::ModuleInstance(), DLL_PROCESS_ATTACH, nullptr);
     if (scenario.versionValue) run.versionResult = FinaleExtensionVersion(*scenario.versionValue);
-    for (int i = 0; i < scenario.initCount; ++i) run.initResult = Low16(FinaleExtensionInit(world.hostWindow, 0));
+    for (int i = 0; i < scenario.initCount; ++i)
+        run.initResult = Low16(FinaleExtensionInit(world.hostWindow, 0));
     ExtensionCommandInfo command{};
     run.enumerateResult = Low16(FinaleExtensionEnumerate(0, 0, &command));
     RecordCommand(command, run);

@@ -584,11 +584,10 @@ const char* PlantedPlaceName(PlantedPlace place) {
 
 Scenario ParseScenario(const json& document) {
     if (!document.is_object()) throw ScenarioError("", "expected a JSON object at the top level");
-    ExpectObject(
-        document, "",
-        {"description", "versionValue", "initCount", "registry", "score", "records", "helper", "plantedLibraries",
-         "host", "invocations", "terminate", "afterUnload", "menuBar", "documentWindows", "messagesBefore",
-         "existingBlocks", "systemRefuses"});
+    ExpectObject(document, "",
+                 {"description", "versionValue", "initCount", "registry", "score", "records", "helper",
+                  "plantedLibraries", "host", "invocations", "terminate", "afterUnload", "menuBar",
+                  "documentWindows", "messagesBefore", "existingBlocks", "systemRefuses"});
     Scenario scenario;
     if (const json* v = Optional(document, "description")) scenario.description = String(*v, "description");
     if (const json* v = Optional(document, "versionValue")) scenario.versionValue = Int32(*v, "versionValue");

@@ -53,7 +53,9 @@ int32_t TAMBER_CALL HelperInitByFinale() { return model::InitByFinale(Helper(), 
 
 int32_t TAMBER_CALL HelperVersion(int32_t* scratch) { return model::Version(Helper(), Ledger(), scratch); }
 
-int32_t TAMBER_CALL HelperHandShake(int32_t a, int32_t b) { return model::HandShake(Helper(), Ledger(), a, b); }
+int32_t TAMBER_CALL HelperHandShake(int32_t a, int32_t b) {
+    return model::HandShake(Helper(), Ledger(), a, b);
+}
 
 int32_t TAMBER_CALL HelperFinaleVersion() { return model::FinaleVersion(Helper(), Ledger()); }
 

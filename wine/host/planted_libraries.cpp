@@ -56,7 +56,8 @@ bool PlantLibraries(const std::vector<scenario::PlantedPlace>& places, const std
     const std::string temporary = TemporaryFolder();
     if (temporary.empty()) return false;
     state.root = temporary + "stavenor-planted-" + std::to_string(GetCurrentProcessId()) + "\\";
-    if (!CreateDirectoryA(state.root.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    if (!CreateDirectoryA(state.root.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return false;
     for (scenario::PlantedPlace place : places) {
         const std::string folder = state.root + scenario::PlantedPlaceName(place) + "\\";
         if (!CreateDirectoryA(folder.c_str(), nullptr)) return false;

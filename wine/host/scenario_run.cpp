@@ -8,12 +8,12 @@
 
 #include "host.h"
 #include "peer.h"
-#include "platform/wrap.h"
 #include "planted_libraries.h"
+#include "platform/wrap.h"
 #include "plugin_folder.h"
-#include "unload_watch.h"
 #include "registry_io.h"
 #include "shell/entry_points.h"
+#include "unload_watch.h"
 #include "world_setup.h"
 
 namespace host {
@@ -214,7 +214,8 @@ scenario::RunRecord RunScenario(const scenario::Scenario& scenario, const RunFil
     if (!MakeHostWindows(scenario.publisher)) Fail("the host's windows cannot be made");
 
     HMODULE helper = InstallPlugins(files, W().helper);
-    if (!PlantLibraries(scenario.planted, files.planted)) Fail("the planted libraries cannot be put in place");
+    if (!PlantLibraries(scenario.planted, files.planted))
+        Fail("the planted libraries cannot be put in place");
     const std::string modulePath = PluginFolder() + kModuleFile;
     W().module = LoadLibraryA(modulePath.c_str());
     if (W().module == nullptr) {

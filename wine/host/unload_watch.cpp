@@ -28,7 +28,8 @@ constexpr ULONG kLoaded = 1;
 constexpr wchar_t kPluginFile[] = L"stavenor2000.fxt";
 
 using NotificationFunction = VOID(CALLBACK*)(ULONG reason, const DllNotification* data, PVOID context);
-using RegisterFunction = LONG(NTAPI*)(ULONG flags, NotificationFunction function, PVOID context, PVOID* cookie);
+using RegisterFunction = LONG(NTAPI*)(ULONG flags, NotificationFunction function, PVOID context,
+                                      PVOID* cookie);
 
 volatile LONG reloaded = 0;
 
