@@ -121,3 +121,14 @@ foreach(scenario ${STAVENOR_SCENARIOS})
     set_tests_properties(wine.${name}.${convention} PROPERTIES RESOURCE_LOCK wine SKIP_RETURN_CODE 77)
   endforeach()
 endforeach()
+
+# The setup program, packed as ./run package packs it: a silent install into
+# a folder, the host loading the plug-in from there, a silent uninstall.
+add_test(NAME wine.installer
+         COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/wine/installer_check.py
+                 --package ${CMAKE_SOURCE_DIR}/tools/package/make_package.py
+                 --installer ${CMAKE_SOURCE_DIR}/tools/package/installer.nsi
+                 --guide ${CMAKE_SOURCE_DIR}/tools/package/INSTALL.txt --host $<TARGET_FILE:finale_test_host>
+                 --helper $<TARGET_FILE:tamber_cdecl> --scenario ${CMAKE_SOURCE_DIR}/tests/scenarios/place_three_pages.json
+                 $<TARGET_FILE:stavenor2000>)
+set_tests_properties(wine.installer PROPERTIES RESOURCE_LOCK wine SKIP_RETURN_CODE 77)
