@@ -52,6 +52,7 @@ struct UiRecord {
     // Either.
     bool unscripted = false;  // no step foresaw it
     std::string screenshot;   // the picture taken of it as it appeared; empty: none
+    std::string screenshotSet;  // a dialog's picture before its last action; empty: none
 };
 
 // The document's records by tag and key.

@@ -87,6 +87,7 @@ struct DialogFrame {
     int phase = 0;          // moves made of the next action
     bool closing = false;   // the closing click was made
     bool pictured = false;  // its picture was taken
+    bool picturedSet = false;  // its picture before the last action was taken
     int ticksSinceClosing = 0;
 };
 
@@ -119,9 +120,9 @@ void ReleaseAddressSpace();
 // hooks. Only before the thread has made any window.
 bool DropHookRight();
 
-// Takes the picture of a dialog or message box as it appeared, when the run
-// keeps pictures, and names it in its record.
-void Picture(HWND window, scenario::UiRecord& record, const char* what);
+// Takes the picture of a dialog or message box, when the run keeps
+// pictures; its file name, or empty when none was taken.
+std::string Picture(HWND window, const char* what);
 
 // The folder FINALE.EXE runs from, with its trailing backslash.
 std::string ExeFolder();
