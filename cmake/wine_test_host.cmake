@@ -132,3 +132,10 @@ add_test(NAME wine.installer
                  --helper $<TARGET_FILE:tamber_cdecl> --scenario ${CMAKE_SOURCE_DIR}/tests/scenarios/place_three_pages.json
                  $<TARGET_FILE:stavenor2000>)
 set_tests_properties(wine.installer PROPERTIES RESOURCE_LOCK wine SKIP_RETURN_CODE 77)
+
+# The guide's story on the real DLL: every dialog and message box pictured,
+# and every drawing the same as over the simulation.
+add_test(NAME wine.guide
+         COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/demo/guide_check.py --native ${STAVENOR_NATIVE_RUNNER}
+                 --wine-host $<TARGET_FILE:finale_test_host> --helper $<TARGET_FILE:tamber_cdecl>)
+set_tests_properties(wine.guide PROPERTIES RESOURCE_LOCK wine SKIP_RETURN_CODE 77)
