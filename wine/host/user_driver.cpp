@@ -288,10 +288,11 @@ void MoveIn(DialogFrame& frame) {
     const std::vector<scenario::DialogAction>* actions = frame.step ? &frame.step->actions : nullptr;
     // The dialog as the user set it, before the last action (the click that
     // closes it, as a rule), when there was anything to set.
-    if (actions != nullptr && actions->size() > 1 && frame.nextAction + 1 == actions->size() && frame.phase == 0 &&
-        !frame.picturedSet && !W().run.actionProblem) {
+    if (actions != nullptr && actions->size() > 1 && frame.nextAction + 1 == actions->size() &&
+        frame.phase == 0 && !frame.picturedSet && !W().run.actionProblem) {
         frame.picturedSet = true;
-        record.screenshotSet = Picture(frame.window, model::Format("dialog-%d-set", frame.templateId).c_str());
+        record.screenshotSet =
+            Picture(frame.window, model::Format("dialog-%d-set", frame.templateId).c_str());
     }
     if (actions != nullptr && frame.nextAction < actions->size() && !W().run.actionProblem) {
         const scenario::DialogAction& action = (*actions)[frame.nextAction];
