@@ -22,7 +22,6 @@ import argparse
 import json
 import os
 import re
-import subprocess
 import sys
 import tempfile
 from html import unescape
@@ -112,11 +111,7 @@ def write_guide(folder, runner):
     print(done.stdout + done.stderr, end="")
     if done.returncode != 0:
         raise SystemExit(f"guide.py failed ({done.returncode})")
-    with open(output, encoding="utf-8") as file:
-        text = file.read()
-    guide = Guide()
-    guide.feed(text)
-    return guide, text
+    return render_check.read_picture(output, Guide())
 
 
 def records_of(work, case, run):
