@@ -36,7 +36,9 @@ nav ol { columns: 2; max-width: 56em; }
 .chapter > p.text { max-width: 56em; }
 .cases { display: flex; flex-direction: column; gap: 12px; }
 .cases.side { flex-direction: row; flex-wrap: wrap; align-items: flex-start; }
-.cases.side > .case { flex: 1 1 300px; }
+.cases.side > .case { flex: 1 1 0; min-width: 280px; }
+.cases.side .step { display: block; }
+.cases.side .shot img { max-width: 100%; }
 .case { border-top: 1px solid #d5dbe2; padding-top: 8px; }
 .case h3 { font-size: 16px; margin: 6px 0; }
 .case .advice { background: #f4f8ec; border-left: 4px solid #6a9a3a; padding: 6px 10px; max-width: 56em; }
@@ -128,7 +130,8 @@ def draw_case(chapter, case, name, scenario, result, pictures, templates, before
         if "ctrl" in scenario["invocations"][index - 1]:
             out.append(" Ctrl and Shift are held down as the command is chosen.")
         out.append("</p>")
-        out.append(render_pages.describe_steps(invocation.get("ui") or [], steps_of[index - 1], templates, pictures))
+        out.append(render_pages.describe_steps(invocation.get("ui") or [], steps_of[index - 1], templates, pictures,
+                                               as_set_only=True))
         if pages and invocation.get("records") is not None:
             section, previous = drawings(scenario, invocation["records"], previous, pages, "After",
                                          f"{name}/{index}/after")
@@ -166,7 +169,8 @@ def render(story, runs, templates, wine):
             "</li></ol></nav>", render_pages.legend(zoom=False)]
     for chapter in story["chapters"]:
         side = " side" if chapter.get("sideBySide") else ""
-        parts = [f'<section class="chapter" id="{esc(chapter["id"])}"><h2>{esc(chapter["title"])}</h2>',
+        sheet = f' style="--sheet: {int(chapter["sheet"])}px"' if chapter.get("sheet") else ""
+        parts = [f'<section class="chapter" id="{esc(chapter["id"])}"{sheet}><h2>{esc(chapter["title"])}</h2>',
                  f'<p class="text">{esc(chapter["text"])}</p>']
         shared = bool(chapter.get("sideBySide") and chapter.get("pages"))
         if shared:

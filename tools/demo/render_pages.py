@@ -455,8 +455,9 @@ def opened_table(template, opened):
     return f'<details><summary>What it showed as it opened</summary><table>{"".join(rows)}</table></details>'
 
 
-def describe_steps(entries, steps, templates, folder):
-    """The dialogs and message boxes of a run, in order, with what the user did and their screenshots."""
+def describe_steps(entries, steps, templates, folder, as_set_only=False):
+    """The dialogs and message boxes of a run, in order, with what the user did and their screenshots:
+    a dialog's as it opened and as the user set it, or, `as_set_only`, the latter alone where there is one."""
     items = []
     next_step = 0
     for entry in entries:
@@ -483,7 +484,9 @@ def describe_steps(entries, steps, templates, folder):
             elif entry.get("leftOpen"):
                 text.append('<span class="warn">Still open after the steps: closed with Cancel or No.</span>')
             body = " ".join(text) + opened_table(template, entry.get("opened") or {})
-            visual, _ = screenshot_figure(entry, folder, caption="As it opened")
+            visual = ""
+            if not (as_set_only and entry.get("screenshotSet")):
+                visual, _ = screenshot_figure(entry, folder, caption="As it opened")
             if entry.get("screenshotSet"):
                 visual += screenshot_figure(entry, folder, "screenshotSet", "As the user set it, before the last "
                                                                            "click")[0]
