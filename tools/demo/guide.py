@@ -172,12 +172,15 @@ def render(story, runs, templates, wine):
         sheet = f' style="--sheet: {int(chapter["sheet"])}px"' if chapter.get("sheet") else ""
         parts = [f'<section class="chapter" id="{esc(chapter["id"])}"{sheet}><h2>{esc(chapter["title"])}</h2>',
                  f'<p class="text">{esc(chapter["text"])}</p>']
-        shared = bool(chapter.get("sideBySide") and chapter.get("pages"))
+        # Cases that start from the same document, with the same pages drawn, get one drawing before them.
+        starts = [runs[case_id(chapter, index)][0] for index in range(1, len(chapter["cases"]) + 1)]
+        shared = bool(chapter.get("pages")) and all(
+            "pages" not in case and scenario.get("records") == starts[0].get("records") and
+            scenario.get("score") == starts[0].get("score") for case, scenario in zip(chapter["cases"], starts))
         if shared:
-            # The cases start from the same score: it is drawn once, before them.
-            scenario = runs[case_id(chapter, 1)][0]
-            section, _ = drawings(scenario, render_pages.records_of_scenario(scenario), None, chapter["pages"],
-                                  "Before, as every case starts", f"{case_id(chapter, 1)}/0/before")
+            label = "Before, as every case starts" if len(starts) > 1 else "Before"
+            section, _ = drawings(starts[0], render_pages.records_of_scenario(starts[0]), None, chapter["pages"],
+                                  label, f"{case_id(chapter, 1)}/0/before")
             parts.append(f'<div class="drawings">{section}</div>')
         parts.append(f'<div class="cases{side}">')
         for index, case in enumerate(chapter["cases"], 1):
