@@ -11,17 +11,22 @@ space in its name that already holds the helper and another plug-in:
 2. the test host loads the plug-in from that folder and runs a placement
    scenario, whose result must be the expected one;
 3. a silent install over an older copy replaces it;
-4. a silent uninstall leaves the folder and the list of installed programs
+4. while another process holds the plug-in loaded, as a running Finale
+   does, a silent install and a silent uninstall each end with exit code 3
+   and change nothing;
+5. a silent uninstall leaves the folder and the list of installed programs
    as they were before the install, and keeps the plug-in's settings as the
    run left them.
 
 Usage: installer_check.py --package make_package.py --installer installer.nsi --guide INSTALL.txt
-                          --host FINALE.EXE --helper HELPER.fxt --scenario SCENARIO.json DLL
+                          --host FINALE.EXE --helper HELPER.fxt --hold HOLD-LIBRARY.EXE
+                          --scenario SCENARIO.json DLL
 """
 import argparse
 import hashlib
 import os
 import re
+import subprocess
 import sys
 import tempfile
 import time
@@ -94,9 +99,48 @@ def wait_for(condition, seconds):
         time.sleep(0.25)
 
 
+def check_in_use(hold, setup, folder, work):
+    """While another process holds the plug-in loaded, the setup and the uninstaller change nothing."""
+    release = os.path.join(work, "release")
+    output = os.path.join(work, "hold.txt")
+    with open(output, "wb") as out:
+        holder = subprocess.Popen(["wine", hold, windows(os.path.join(folder, PLUGIN)), windows(release)],
+                                  stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT)
+    try:
+        loaded = wait_for(lambda: b"loaded" in open(output, "rb").read() or holder.poll() is not None, 60)
+        if not check(loaded and holder.poll() is None, f"the plug-in could not be held loaded: "
+                                                       f"{open(output, 'rb').read()!r}"):
+            return
+        before = (folder_state(folder), registry(ENTRY_KEY))
+        done = install(setup, folder)
+        check(done.returncode == 3, f"the install while the plug-in is in use exited with {done.returncode}, "
+                                    "expected 3")
+        check((folder_state(folder), registry(ENTRY_KEY)) == before,
+              "the install while the plug-in is in use changed the folder or the entry")
+        # _?= runs the uninstaller where it is, rather than from a copy of itself, so that its exit code
+        # is its own.
+        # Its path has a space and _?= takes none of Wine's quoting: the line goes through a batch file.
+        batch = os.path.join(work, "uninstall.bat")
+        with open(batch, "w", encoding="ascii") as file:
+            file.write(f'@"{windows(os.path.join(folder, UNINSTALLER))}" /S _?={windows(folder)}\r\n'
+                       "@exit /b %errorlevel%\r\n")
+        done = wine_run.run(["wine", "cmd", "/c", windows(batch)], timeout=120)
+        check(done.returncode == 3, f"the uninstall while the plug-in is in use exited with {done.returncode}, "
+                                    "expected 3")
+        check((folder_state(folder), registry(ENTRY_KEY)) == before,
+              "the uninstall while the plug-in is in use changed the folder or the entry")
+    finally:
+        open(release, "w").close()
+        try:
+            holder.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            holder.kill()
+            holder.wait()
+
+
 def main():
     parser = argparse.ArgumentParser()
-    for option in ("--package", "--installer", "--guide", "--host", "--helper", "--scenario"):
+    for option in ("--package", "--installer", "--guide", "--host", "--helper", "--hold", "--scenario"):
         parser.add_argument(option, required=True)
     parser.add_argument("dll")
     args = parser.parse_args()
@@ -176,7 +220,10 @@ def main():
         check(done.returncode == 0, f"the install over an older copy exited with {done.returncode}")
         check((folder_state(folder) or {}).get(PLUGIN) == digest, "the install did not replace the older copy")
 
-        # 4. The silent uninstall.
+        # 4. The plug-in in use.
+        check_in_use(args.hold, setup, folder, work)
+
+        # 5. The silent uninstall.
         settings = registry(SETTINGS_KEY)
         check(settings is not None and "UserDialog" in settings, "the run left no settings to keep")
         done = wine_run.run(["wine", os.path.join(folder, UNINSTALLER), "/S"], timeout=120)

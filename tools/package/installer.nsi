@@ -74,27 +74,26 @@ Function CheckPluginFolder
     ${EndIf}
 FunctionEnd
 
-; Whether Finale has the plug-in loaded: a loaded DLL cannot be opened for
-; writing. Sets the error flag when it is in use.
-!macro CheckNotInUse FILE
-    ClearErrors
-    ${If} ${FileExists} "${FILE}"
-        FileOpen $0 "${FILE}" a
-        ${IfNot} ${Errors}
-            FileClose $0
+; Takes the plug-in away first, as the step that tells whether Finale has
+; it loaded: a loaded DLL cannot be deleted (it can be opened for writing
+; under Wine, and renamed under Windows, so neither tells). When it cannot
+; be deleted, says so and ends with exit code 3, nothing else changed.
+!macro RemovePluginOrQuit WHAT
+    ${If} ${FileExists} "$INSTDIR\${PLUGIN}"
+        ClearErrors
+        Delete "$INSTDIR\${PLUGIN}"
+        ${If} ${Errors}
+            MessageBox MB_OK|MB_ICONSTOP "${PLUGIN} in $INSTDIR is in use: Finale has it loaded.$\r$\n$\r$\nQuit Finale and run ${WHAT} again. Nothing was changed." /SD IDOK
+            SetErrorLevel 3
+            Quit
         ${EndIf}
     ${EndIf}
 !macroend
 
 Section "Install"
-    ; Nothing is written before this check, so that a plug-in in use is
-    ; left as it was, with its uninstaller and its entry.
-    !insertmacro CheckNotInUse "$INSTDIR\${PLUGIN}"
-    ${If} ${Errors}
-        MessageBox MB_OK|MB_ICONSTOP "${PLUGIN} in $INSTDIR is in use: Finale has it loaded.$\r$\n$\r$\nQuit Finale and run this setup again. Nothing was changed." /SD IDOK
-        SetErrorLevel 3
-        Quit
-    ${EndIf}
+    ; Nothing is written before this, so that a plug-in in use is left as
+    ; it was, with its uninstaller and its entry.
+    !insertmacro RemovePluginOrQuit "this setup"
     ; -1: no such folder yet (an empty one is 0).
     StrCpy $CreatedFolder 0
     ${DirState} "$INSTDIR" $1
@@ -134,14 +133,8 @@ Section "Install"
 SectionEnd
 
 Section "Uninstall"
-    !insertmacro CheckNotInUse "$INSTDIR\${PLUGIN}"
-    ${If} ${Errors}
-        MessageBox MB_OK|MB_ICONSTOP "${PLUGIN} in $INSTDIR is in use: Finale has it loaded.$\r$\n$\r$\nQuit Finale and run the uninstaller again. Nothing was changed." /SD IDOK
-        SetErrorLevel 3
-        Quit
-    ${EndIf}
+    !insertmacro RemovePluginOrQuit "the uninstaller"
     ReadRegDWORD $1 HKCU "${UNINSTALL_KEY}" "CreatedFolder"
-    Delete "$INSTDIR\${PLUGIN}"
     Delete "$INSTDIR\${UNINSTALLER}"
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
     ; The folder goes only when this setup made it and it is empty now.
