@@ -216,10 +216,10 @@ def main():
     os.makedirs(os.path.dirname(os.path.abspath(args.output)), exist_ok=True)
     with open(args.output, "w", encoding="utf-8") as file:
         file.write(page)
-    pictures = sum(len(os.listdir(folder)) for _, _, folder in runs.values() if folder)
-    drawings_count = page.count('<svg class="page"')
-    print(f"{args.output}: {len(page)} bytes, {len(runs)} cases, {drawings_count} page drawings, "
-          f"{pictures} screenshots")
+    taken = sum(len(os.listdir(folder)) for _, _, folder in runs.values() if folder)
+    sheets = page.count('<svg class="page"')
+    print(f"{args.output}: {len(page.encode('utf-8'))} bytes, {len(runs)} cases, {sheets} page drawings, "
+          f"{page.count('data:image/png')} screenshots (of {taken} taken)")
     return 0
 
 
