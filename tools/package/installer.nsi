@@ -26,7 +26,8 @@ ManifestDPIAware true
 !define PLUGIN "stavenor2000.fxt"
 !define HELPER "Tamber2000.fxt"
 !define UNINSTALLER "Uninstall Stavenor.exe"
-!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\KelmoorStavenor"
+!define UNINSTALL_LIST "Software\Microsoft\Windows\CurrentVersion\Uninstall"
+!define UNINSTALL_KEY "${UNINSTALL_LIST}\KelmoorStavenor"
 !define SETTINGS_KEY "Software\KelmoorPlugins\Stavenor"
 !define SETTINGS_PARENT "Software\KelmoorPlugins"
 
@@ -47,6 +48,7 @@ VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 
 Var CreatedFolder
+Var CreatedList
 
 !define MUI_ABORTWARNING
 !define MUI_DIRECTORYPAGE_TEXT_TOP "Choose Finale's plug-in folder: the folder that holds Finale's own .fxt plug-ins and the helper plug-in ${HELPER}. Setup copies ${PLUGIN} into it; Finale shows the command $\"Kelmoor Stavenor [v ${VERSION}]...$\" in its plug-in menu at its next start."
@@ -100,15 +102,27 @@ Section "Install"
     ${If} $1 == -1
         StrCpy $CreatedFolder 1
     ${EndIf}
+    ; Whether the user's list of installed programs has a key yet (a new
+    ; account's has none): the uninstaller takes away only what this made.
+    StrCpy $CreatedList 0
+    ClearErrors
+    EnumRegKey $1 HKCU "${UNINSTALL_LIST}" 0
+    ${If} ${Errors}
+        StrCpy $CreatedList 1
+    ${EndIf}
     SetOutPath "$INSTDIR"
     SetOverwrite on
     File "/oname=${PLUGIN}" "${DLL}"
     WriteUninstaller "$INSTDIR\${UNINSTALLER}"
 
-    ; An older entry's folder flag stays when installing over it.
+    ; An older entry's flags stay when installing over it.
     ReadRegDWORD $1 HKCU "${UNINSTALL_KEY}" "CreatedFolder"
     ${If} $1 == 1
         StrCpy $CreatedFolder 1
+    ${EndIf}
+    ReadRegDWORD $1 HKCU "${UNINSTALL_KEY}" "CreatedList"
+    ${If} $1 == 1
+        StrCpy $CreatedList 1
     ${EndIf}
     ; The size of what was installed, in KiB, as the list of programs shows it.
     FileOpen $0 "$INSTDIR\${PLUGIN}" r
@@ -130,13 +144,18 @@ Section "Install"
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "CreatedFolder" $CreatedFolder
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "CreatedList" $CreatedList
 SectionEnd
 
 Section "Uninstall"
     !insertmacro RemovePluginOrQuit "the uninstaller"
     ReadRegDWORD $1 HKCU "${UNINSTALL_KEY}" "CreatedFolder"
+    ReadRegDWORD $2 HKCU "${UNINSTALL_KEY}" "CreatedList"
     Delete "$INSTDIR\${UNINSTALLER}"
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
+    ${If} $2 == 1
+        DeleteRegKey /ifempty HKCU "${UNINSTALL_LIST}"
+    ${EndIf}
     ; The folder goes only when this setup made it and it is empty now.
     ${If} $1 == 1
         RMDir "$INSTDIR"
