@@ -130,7 +130,8 @@ def build_package(dll_path, guide_path, html_guide_path, out_dir, date):
 def build_installer(dll_path, identity, script, makensis, out_dir, date):
     """Compiles the setup program; returns its path. The DLL goes in under its own name, dated `date`."""
     target = os.path.join(out_dir, f"stavenor-{identity['version']}-setup.exe")
-    with tempfile.TemporaryDirectory(prefix=".stavenor-setup-", dir=out_dir) as work:
+    # makensis reads relative paths from the script's folder: every path it gets is absolute.
+    with tempfile.TemporaryDirectory(prefix=".stavenor-setup-", dir=os.path.abspath(out_dir)) as work:
         dll = os.path.join(work, identity["name"])
         shutil.copyfile(dll_path, dll)
         os.utime(dll, (date, date))
