@@ -87,6 +87,10 @@ add_test(NAME scenario.runner_checks
 # result, and the bundled sample run through a story of three runs.
 add_test(NAME demo.render_check
          COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/demo/render_check.py $<TARGET_FILE:stavenor-scenario>)
+# The guide's story over the simulation: each drawing against its run's
+# records, every control of the options dialog and every message in it.
+add_test(NAME demo.guide_check
+         COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/demo/guide_check.py --native $<TARGET_FILE:stavenor-scenario>)
 
 # Benchmarks: built only in the optimised bench preset (./run bench).
 if(STAVENOR_BENCH)

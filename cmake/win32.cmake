@@ -21,6 +21,12 @@ target_include_directories(stavenor2000 PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(stavenor2000 PRIVATE ${STAVENOR_MODULE_WARNINGS} -Os -ffunction-sections -fdata-sections)
 target_link_options(stavenor2000 PRIVATE -static -static-libgcc -static-libstdc++ -s -Wl,--gc-sections)
 target_link_libraries(stavenor2000 PRIVATE ${FINALE_IMPORT_LIB})
+# The same sources and compiler give the same DLL bytes in any folder on any
+# day: no build path reaches the DLL (__FILE__ names a source from the tree's
+# top) and the linker writes no time stamp.
+target_compile_options(stavenor2000 PRIVATE -ffile-prefix-map=${CMAKE_SOURCE_DIR}/=
+                                            -ffile-prefix-map=${CMAKE_BINARY_DIR}/=)
+target_link_options(stavenor2000 PRIVATE -Wl,--no-insert-timestamp)
 
 enable_testing()
 find_program(PYTHON3 python3 REQUIRED)
@@ -34,6 +40,9 @@ add_test(NAME dialog_resources
                  $<TARGET_FILE:stavenor2000>)
 add_test(NAME version_resource COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/dll/check_version_resource.py
                                         $<TARGET_FILE:stavenor2000>)
+# The DLL rebuilt from copies of the tree in two other folders: the same bytes.
+add_test(NAME reproducible_dll COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/dll/check_reproducible.py
+                                       --source ${CMAKE_SOURCE_DIR} $<TARGET_FILE:stavenor2000>)
 # The package for Windows users, packed into a temporary folder as
 # ./run package packs it into dist/; the test helper is a DLL without a
 # version resource, which the packaging refuses.

@@ -65,6 +65,13 @@ target_compile_options(version_query PRIVATE ${STAVENOR_WARNINGS})
 target_link_options(version_query PRIVATE ${STAVENOR_TEST_LINK} -Wl,--subsystem,console)
 target_link_libraries(version_query PRIVATE version)
 
+# A process that holds a library loaded, as a running host holds a plug-in.
+add_executable(hold_library ${CMAKE_SOURCE_DIR}/wine/hold/hold_library.cpp)
+set_target_properties(hold_library PROPERTIES OUTPUT_NAME hold-library RUNTIME_OUTPUT_DIRECTORY ${STAVENOR_WINE_DIR})
+target_compile_definitions(hold_library PRIVATE ${STAVENOR_TEST_DEFINES})
+target_compile_options(hold_library PRIVATE ${STAVENOR_WARNINGS})
+target_link_options(hold_library PRIVATE ${STAVENOR_TEST_LINK} -Wl,--subsystem,console)
+
 # The test helper, once with each calling convention. Its export table is
 # written from the model's list of entry names.
 foreach(convention cdecl stdcall)
@@ -131,3 +138,21 @@ foreach(scenario ${STAVENOR_SCENARIOS})
     set_tests_properties(wine.${name}.${convention} PROPERTIES RESOURCE_LOCK wine SKIP_RETURN_CODE 77)
   endforeach()
 endforeach()
+
+# The setup program, packed as ./run package packs it: a silent install into
+# a folder, the host loading the plug-in from there, a silent uninstall.
+add_test(NAME wine.installer
+         COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/wine/installer_check.py
+                 --package ${CMAKE_SOURCE_DIR}/tools/package/make_package.py
+                 --installer ${CMAKE_SOURCE_DIR}/tools/package/installer.nsi
+                 --guide ${CMAKE_SOURCE_DIR}/tools/package/INSTALL.txt --host $<TARGET_FILE:finale_test_host>
+                 --helper $<TARGET_FILE:tamber_cdecl> --hold $<TARGET_FILE:hold_library>
+                 --scenario ${CMAKE_SOURCE_DIR}/tests/scenarios/place_three_pages.json $<TARGET_FILE:stavenor2000>)
+set_tests_properties(wine.installer PROPERTIES RESOURCE_LOCK wine SKIP_RETURN_CODE 77)
+
+# The guide's story on the real DLL: every dialog and message box pictured,
+# and every drawing the same as over the simulation.
+add_test(NAME wine.guide
+         COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/demo/guide_check.py --native ${STAVENOR_NATIVE_RUNNER}
+                 --wine-host $<TARGET_FILE:finale_test_host> --helper $<TARGET_FILE:tamber_cdecl>)
+set_tests_properties(wine.guide PROPERTIES RESOURCE_LOCK wine SKIP_RETURN_CODE 77)

@@ -102,9 +102,14 @@ def render(scenario, result, folder, screenshots=None):
     run = subprocess.run(command, capture_output=True, text=True)
     if run.returncode != 0:
         raise SystemExit(f"render_pages.py failed ({run.returncode}): {run.stderr}")
-    with open(output, encoding="utf-8") as file:
+    return read_picture(output)
+
+
+def read_picture(path, reader=None):
+    """A written page read back: the reader (a Picture by default) that read it, and its text."""
+    with open(path, encoding="utf-8") as file:
         text = file.read()
-    picture = Picture()
+    picture = reader or Picture()
     picture.feed(text)
     return picture, text
 

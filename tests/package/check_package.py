@@ -24,7 +24,11 @@ from checklist import Checklist  # noqa: E402
 
 ZIP_NAME = "stavenor-1.07.zip"
 DLL_NAME = "stavenor2000.fxt"
-ENTRIES = [DLL_NAME, DLL_NAME + ".sha256", "INSTALL.txt"]
+ENTRIES = [DLL_NAME, DLL_NAME + ".sha256", "INSTALL.txt", "Stavenor Guide.html"]
+# The date the entries are given, and how a zip holds it.
+DATE = 1700000000
+ZIP_DATE = (2023, 11, 14, 22, 13, 20)
+HTML_GUIDE = b"<!DOCTYPE html>\n<title>Stavenor Guide</title><p>\xc2\xbb dividers</p>\n"
 
 # What an engraver must find in the guide, whatever its line breaks: (what, text).
 GUIDE_MENTIONS = [
@@ -40,15 +44,16 @@ GUIDE_MENTIONS = [
     ("how to reset the settings", 'reg delete "HKCU\\Software\\KelmoorPlugins\\Stavenor" /f'),
     ("how to check the hash", "certutil -hashfile stavenor2000.fxt SHA256"),
     ("the font it needs", "EngraverFontSet"),
+    ("the illustrated guide", "Stavenor Guide.html"),
 ]
 GUIDE_WIDTH = 78
 
 check = Checklist()
 
 
-def pack(args, dll, out):
-    return subprocess.run([sys.executable, args.tool, "--dll", dll, "--guide", args.guide, "--out", out],
-                          capture_output=True, text=True)
+def pack(args, dll, out, html_guide):
+    return subprocess.run([sys.executable, args.tool, "--dll", dll, "--guide", args.guide, "--html-guide", html_guide,
+                           "--date", str(DATE), "--out", out], capture_output=True, text=True)
 
 
 def check_package(path, built):
@@ -57,7 +62,7 @@ def check_package(path, built):
         check(names == ENTRIES, f"entries {names}, expected {ENTRIES}")
         check(archive.testzip() is None, "an entry's CRC is wrong")
         dates = {info.date_time for info in archive.infolist()}
-        check(len(dates) == 1, f"entries dated differently: {sorted(dates)}")
+        check(dates == {ZIP_DATE}, f"entries dated {sorted(dates)}, expected {ZIP_DATE} from the date given")
         files = {name: archive.read(name) for name in names}
     dll = files.get(DLL_NAME, b"")
     check(dll == built, f"{DLL_NAME} in the package ({len(dll)} bytes) differs from the built one ({len(built)})")
@@ -65,6 +70,7 @@ def check_package(path, built):
     sums = files.get(DLL_NAME + ".sha256", b"")
     check(sums == f"{digest}  {DLL_NAME}\n".encode(), f"{DLL_NAME}.sha256 is {sums!r}, expected {digest}")
     check(re.fullmatch(rb"[0-9a-f]{64}  \S+\n", sums) is not None, f"{DLL_NAME}.sha256 is not sha256sum's format")
+    check(files.get("Stavenor Guide.html") == HTML_GUIDE, "the illustrated guide is not packed byte for byte")
 
     guide = files.get("INSTALL.txt", b"")
     check(all(byte < 0x80 for byte in guide), "INSTALL.txt holds bytes outside ASCII")
@@ -90,8 +96,11 @@ def main():
         built = f.read()
 
     with tempfile.TemporaryDirectory(prefix="stavenor-package-") as work:
+        html_guide = os.path.join(work, "guide.html")
+        with open(html_guide, "wb") as f:
+            f.write(HTML_GUIDE)
         first, second = os.path.join(work, "first"), os.path.join(work, "second")
-        result = pack(args, args.dll, first)
+        result = pack(args, args.dll, first, html_guide)
         check(result.returncode == 0, f"packaging failed: {result.stderr.strip()}")
         check(os.path.abspath(os.path.join(first, ZIP_NAME)) in result.stdout,
               f"packaging does not say where the zip is: {result.stdout!r}")
@@ -106,7 +115,7 @@ def main():
             os.makedirs(second)
             with open(os.path.join(second, ZIP_NAME), "wb") as f:
                 f.write(b"an older package")
-            result = pack(args, args.dll, second)
+            result = pack(args, args.dll, second, html_guide)
             check(result.returncode == 0, f"second packaging failed: {result.stderr.strip()}")
             with open(os.path.join(first, ZIP_NAME), "rb") as a, open(os.path.join(second, ZIP_NAME), "rb") as b:
                 check(a.read() == b.read(), "two packagings of the same DLL differ")
@@ -131,7 +140,7 @@ def main():
             os.makedirs(out)
             with open(os.path.join(out, ZIP_NAME), "wb") as f:
                 f.write(sentinel)
-            result = pack(args, dll, out)
+            result = pack(args, dll, out, html_guide)
             check(result.returncode == 1 and result.stderr.startswith("package: ") and "Traceback" not in
                   result.stderr, f"{what}: exit {result.returncode}, {result.stderr.strip()!r}")
             check(sorted(os.listdir(out)) == [ZIP_NAME], f"{what}: the folder holds {sorted(os.listdir(out))}")

@@ -63,6 +63,34 @@ def combine(score_file, story_file, output):
     return scenario, path
 
 
+def run_scenario(scenario_path, output, native=None, wine_host=None, helper=None):
+    """Runs a scenario file keeping the document after each run: over the simulation (`native`, the
+    runner) or on the real DLL under Wine (`wine_host`, with `helper`), which also takes the pictures
+    into OUTPUT/screenshots, compressed. Writes OUTPUT/result.json. Returns (the finished process,
+    the result or None when the run failed, the pictures' folder or None)."""
+    screenshots = None
+    if native:
+        done = wine_run.run([native, "--document-after-each", scenario_path])
+    else:
+        screenshots = os.path.join(output, "screenshots")
+        if os.path.isdir(screenshots):
+            for name in os.listdir(screenshots):
+                os.remove(os.path.join(screenshots, name))
+        os.makedirs(screenshots, exist_ok=True)
+        host = os.path.abspath(wine_host)
+        done = wine_run.run(["wine", host, "--helper", wine_run.windows_path(helper), "--document-after-each",
+                             "--screenshots", wine_run.windows_path(screenshots),
+                             wine_run.windows_path(scenario_path)], cwd=os.path.dirname(host), timeout=300)
+    if done.returncode != 0:
+        return done, None, screenshots
+    with open(os.path.join(output, "result.json"), "w", encoding="utf-8") as file:
+        file.write(done.stdout)
+    if screenshots:
+        for name in os.listdir(screenshots):
+            compress_png(os.path.join(screenshots, name))
+    return done, json.loads(done.stdout), screenshots
+
+
 def describe_ui(item, templates):
     if "dialog" in item:
         dialog = item["dialog"]
@@ -134,35 +162,17 @@ def main():
 
     os.makedirs(args.output, exist_ok=True)
     scenario, scenario_path = combine(args.score, args.story, args.output)
-    screenshots = None
-    if os.path.isdir(os.path.join(args.output, "screenshots")):
-        for name in os.listdir(os.path.join(args.output, "screenshots")):
-            os.remove(os.path.join(args.output, "screenshots", name))
-    if args.native:
-        done = wine_run.run([args.native, "--document-after-each", scenario_path])
-    else:
-        screenshots = os.path.join(args.output, "screenshots")
-        os.makedirs(screenshots, exist_ok=True)
-        host = os.path.abspath(args.wine_host)
-        done = wine_run.run(["wine", host, "--helper", wine_run.windows_path(args.helper), "--document-after-each",
-                             "--screenshots", wine_run.windows_path(screenshots),
-                             wine_run.windows_path(scenario_path)], cwd=os.path.dirname(host), timeout=300)
-    if done.returncode != 0:
+    done, result, screenshots = run_scenario(scenario_path, args.output, args.native, args.wine_host, args.helper)
+    if result is None:
         print(done.stderr, end="", file=sys.stderr)
         print(f"demo: the run failed ({done.returncode})", file=sys.stderr)
         return 1
-    result_path = os.path.join(args.output, "result.json")
-    with open(result_path, "w", encoding="utf-8") as file:
-        file.write(done.stdout)
-    result = json.loads(done.stdout)
-    if screenshots:
-        for name in os.listdir(screenshots):
-            compress_png(os.path.join(screenshots, name))
 
     page = os.path.join(args.output, "index.html")
     # The description's first clause names the score.
     title = (scenario.get("description") or os.path.basename(args.score)).split(": ")[0]
-    arguments = ["--scenario", scenario_path, "--result", result_path, "--output", page, "--title", title]
+    arguments = ["--scenario", scenario_path, "--result", os.path.join(args.output, "result.json"), "--output", page,
+                 "--title", title]
     if screenshots:
         arguments += ["--screenshots", screenshots]
     status = render_pages.main(arguments)

@@ -305,10 +305,13 @@ def draw_page(number, systems, page, marks, removed):
     return "".join(out)
 
 
-def draw_document(pages, page, host_version, marks, removed):
-    """Every page of the score with its marks, and a note on marks no page can show."""
+def draw_document(pages, page, host_version, marks, removed, only=None):
+    """Every page of the score (or those numbered in `only`) with its marks, and a note on marks no
+    page can show."""
     figures = []
     for number, systems in enumerate(pages, 1):
+        if only is not None and number not in only:
+            continue
         here = [mark for mark in marks if mark["page"] == number and "x" in mark]
         gone = [mark for mark in removed if mark["page"] == number and "x" in mark]
         laid = laid_out_systems(systems, page, host_version)
@@ -405,9 +408,10 @@ def closing_answer(style):
     return buttons[-1]
 
 
-def screenshot_figure(entry, folder):
-    """The step's screenshot embedded in the page, or a note on why there is none; and whether it is there."""
-    name = entry.get("screenshot")
+def screenshot_figure(entry, folder, key="screenshot", caption=None):
+    """The step's screenshot (or the one named by `key`) embedded in the page, or a note on why there is
+    none; and whether it is there."""
+    name = entry.get(key)
     if not name:
         return "", False
     if folder is None:
@@ -419,7 +423,7 @@ def screenshot_figure(entry, folder):
     except OSError:
         return f'<p class="note">Screenshot {esc(name)} is missing.</p>', False
     return (f'<figure class="shot"><img alt="{esc(name)}" src="data:image/png;base64,{data}">'
-            f"<figcaption>{esc(name)}</figcaption></figure>"), True
+            f"<figcaption>{esc(caption or name)}</figcaption></figure>"), True
 
 
 def message_box_mock(box, answer):
@@ -451,8 +455,9 @@ def opened_table(template, opened):
     return f'<details><summary>What it showed as it opened</summary><table>{"".join(rows)}</table></details>'
 
 
-def describe_steps(entries, steps, templates, folder):
-    """The dialogs and message boxes of a run, in order, with what the user did and their screenshots."""
+def describe_steps(entries, steps, templates, folder, as_set_only=False):
+    """The dialogs and message boxes of a run, in order, with what the user did and their screenshots:
+    a dialog's as it opened and as the user set it, or, `as_set_only`, the latter alone where there is one."""
     items = []
     next_step = 0
     for entry in entries:
@@ -479,7 +484,12 @@ def describe_steps(entries, steps, templates, folder):
             elif entry.get("leftOpen"):
                 text.append('<span class="warn">Still open after the steps: closed with Cancel or No.</span>')
             body = " ".join(text) + opened_table(template, entry.get("opened") or {})
-            visual, _ = screenshot_figure(entry, folder)
+            visual = ""
+            if not (as_set_only and entry.get("screenshotSet")):
+                visual, _ = screenshot_figure(entry, folder, caption="As it opened")
+            if entry.get("screenshotSet"):
+                visual += screenshot_figure(entry, folder, "screenshotSet", "As the user set it, before the last "
+                                                                           "click")[0]
             kind = "dialog"
         else:
             box = entry.get("messageBox") or {}
@@ -581,7 +591,7 @@ def legend_svg(content):
     return f'<svg viewBox="0 0 64 28" xmlns="http://www.w3.org/2000/svg">{content}</svg>'
 
 
-def legend():
+def legend(zoom=True):
     sample = lambda status: legend_svg(
         f'<g class="divider {status}"><circle class="halo" cx="32" cy="14" r="13"/>'
         f'<polygon class="stroke" points="24,19 40,9 40,12 24,22"/>'
@@ -607,10 +617,10 @@ def legend():
         (sample("removed"), "A divider this run removed, drawn faintly where it was."),
     ]
     body = "".join(f"<div>{picture}</div><div>{text}</div>" for picture, text in rows)
-    zoom = ('<div class="zoom">Page size: ' +
+    buttons = ('<div class="zoom">Page size: ' +
             " ".join(f'<button type="button" onclick="zoom({width})">{label}</button>'
                      for label, width in (("S", 220), ("M", 320), ("L", 480), ("XL", 760))) + "</div>")
-    return (f'<section class="legend-box">{zoom}<h2>How to read a drawing</h2><div class="legend">{body}</div>'
+    return (f'<section class="legend-box">{buttons if zoom else ""}<h2>How to read a drawing</h2><div class="legend">{body}</div>'
             '<p class="note">The drawings come from the score\'s geometry and from the records the plug-in left '
             "in the document after each run; nothing in them is worked out again. The halo around a divider "
             "only helps find it at this scale. Point at a divider to see its record.</p></section>")

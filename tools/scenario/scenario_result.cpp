@@ -83,6 +83,7 @@ ordered_json UiRecordJson(const UiRecord& event) {
     if (event.unscripted) item["unscripted"] = true;
     if (event.leftOpen) item["leftOpen"] = true;
     if (!event.screenshot.empty()) item["screenshot"] = event.screenshot;
+    if (!event.screenshotSet.empty()) item["screenshotSet"] = event.screenshotSet;
     return item;
 }
 

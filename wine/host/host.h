@@ -86,9 +86,10 @@ struct DialogFrame {
     size_t uiIndex = 0;                      // its record in UiList()
     const scenario::UiStep* step = nullptr;  // what the user does in it; null: unscripted
     size_t nextAction = 0;
-    int phase = 0;          // moves made of the next action
-    bool closing = false;   // the closing click was made
-    bool pictured = false;  // its picture was taken
+    int phase = 0;             // moves made of the next action
+    bool closing = false;      // the closing click was made
+    bool pictured = false;     // its picture was taken
+    bool picturedSet = false;  // its picture before the last action was taken
     int ticksSinceClosing = 0;
 };
 
@@ -121,9 +122,9 @@ void ReleaseAddressSpace();
 // hooks. Only before the thread has made any window.
 bool DropHookRight();
 
-// Takes the picture of a dialog or message box as it appeared, when the run
-// keeps pictures, and names it in its record.
-void Picture(HWND window, scenario::UiRecord& record, const char* what);
+// Takes the picture of a dialog or message box, when the run keeps
+// pictures; its file name, or empty when none was taken.
+std::string Picture(HWND window, const char* what);
 
 // The folder FINALE.EXE runs from, with its trailing backslash.
 std::string ExeFolder();

@@ -87,10 +87,18 @@ Bytes Png(int width, int height, const Bytes& rows) {
     return png;
 }
 
+constexpr DWORD kSurfaceFlushMilliseconds = 60;
+
 }  // namespace
 
 bool TakeScreenshot(HWND window, const std::string& folder, const std::string& name) {
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+    // Wine draws a window into a surface of its own and hands it to the X
+    // server when the thread waits for messages, at most every 50 ms: a box
+    // that has just appeared, or a character just typed, is not on the
+    // screen yet. Waiting past that once puts it there.
+    Sleep(kSurfaceFlushMilliseconds);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
     RECT rect = {};
     if (!GetWindowRect(window, &rect)) return false;
     const int width = rect.right - rect.left;

@@ -163,7 +163,7 @@ void AnswerMessageBox(HWND box) {
                                                 record.caption.c_str(), *answer));
         answer = model::ClosingAnswer(record.style);
     }
-    Picture(box, record, "message-box");
+    record.screenshot = Picture(box, "message-box");
     UiList().push_back(record);
     answeredBoxes.insert(box);
     HWND button = GetDlgItem(box, *answer);
@@ -283,9 +283,17 @@ void MoveIn(DialogFrame& frame) {
     scenario::UiRecord& record = RecordOf(frame);
     if (!frame.pictured) {
         frame.pictured = true;
-        Picture(frame.window, record, model::Format("dialog-%d", frame.templateId).c_str());
+        record.screenshot = Picture(frame.window, model::Format("dialog-%d", frame.templateId).c_str());
     }
     const std::vector<scenario::DialogAction>* actions = frame.step ? &frame.step->actions : nullptr;
+    // The dialog as the user set it, before the last action (the click that
+    // closes it, as a rule), when there was anything to set.
+    if (actions != nullptr && actions->size() > 1 && frame.nextAction + 1 == actions->size() &&
+        frame.phase == 0 && !frame.picturedSet && !W().run.actionProblem) {
+        frame.picturedSet = true;
+        record.screenshotSet =
+            Picture(frame.window, model::Format("dialog-%d-set", frame.templateId).c_str());
+    }
     if (actions != nullptr && frame.nextAction < actions->size() && !W().run.actionProblem) {
         const scenario::DialogAction& action = (*actions)[frame.nextAction];
         std::string problem;
@@ -338,11 +346,11 @@ void SetKey(BYTE* keys, int key, bool down) { keys[key] = down ? 0x80 : 0; }
 
 namespace host {
 
-void Picture(HWND window, scenario::UiRecord& record, const char* what) {
+std::string Picture(HWND window, const char* what) {
     const std::string& folder = W().options.screenshots;
-    if (folder.empty()) return;
+    if (folder.empty()) return "";
     const std::string name = model::Format("%02d-%s.png", ++W().screenshots, what);
-    if (TakeScreenshot(window, folder, name)) record.screenshot = name;
+    return TakeScreenshot(window, folder, name) ? name : "";
 }
 
 void StartUserDriver() {
