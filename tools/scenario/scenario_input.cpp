@@ -8,6 +8,7 @@
 
 #include "engine/divider_records.h"
 #include "hex.h"
+#include "key_names.h"
 #include "latin1.h"
 #include "model/text.h"
 
@@ -373,14 +374,51 @@ std::vector<CreateRefusal> ParseHost(const json& value, const std::string& path)
 
 // -------------------------------------------------------------- invocations
 
+constexpr int64_t kMostKeyPresses = 100;
+
+// ["key", NAME] or ["key", NAME, TIMES]: one key (or chord) pressed TIMES times.
+void ParseKeyAction(const json& value, const std::string& path, DialogAction& action) {
+    if (value.size() != 2 && value.size() != 3) {
+        throw ScenarioError(path, "\"key\" takes a key name and, optionally, how many presses");
+    }
+    action.kind = DialogAction::Key;
+    action.keyName = String(value[1], Item(path, 1));
+    const std::optional<model::KeyPress> key = KeyFromName(action.keyName);
+    if (!key) throw ScenarioError(Item(path, 1), std::string("expected a key: ") + KeyNamesList());
+    action.key = *key;
+    if (value.size() == 3)
+        action.times = static_cast<int32_t>(Integer(value[2], Item(path, 2), 1, kMostKeyPresses));
+}
+
+// ["keys", TEXT]: TEXT typed on the keyboard, a key press a character.
+void ParseKeysAction(const json& value, const std::string& path, DialogAction& action) {
+    if (value.size() != 2) throw ScenarioError(path, "\"keys\" takes 1 value after it");
+    action.kind = DialogAction::Keys;
+    action.text = String(value[1], Item(path, 1));
+    for (char c : action.text) {
+        if (c < ' ' || c > '~') {
+            throw ScenarioError(Item(path, 1),
+                                "typed keys are printable ASCII characters; press other keys with \"key\"");
+        }
+    }
+}
+
 DialogAction ParseDialogAction(const json& value, const std::string& path) {
     static const char kShapes[] =
-        "expected [\"click\", ID], [\"select\", ID, INDEX], [\"type\", ID, TEXT] or [\"spin\", ID, "
-        "\"up\"|\"down\"]";
+        "expected [\"click\", ID], [\"select\", ID, INDEX], [\"type\", ID, TEXT], [\"spin\", ID, "
+        "\"up\"|\"down\"], [\"key\", NAME] or [\"keys\", TEXT]";
     if (!value.is_array() || value.size() < 2 || !value[0].is_string()) throw ScenarioError(path, kShapes);
     DialogAction action;
     action.path = path;
     const std::string& verb = value[0].get_ref<const std::string&>();
+    if (verb == "key") {
+        ParseKeyAction(value, path, action);
+        return action;
+    }
+    if (verb == "keys") {
+        ParseKeysAction(value, path, action);
+        return action;
+    }
     const size_t arguments = verb == "click" ? 2 : 3;
     if (verb != "click" && verb != "select" && verb != "type" && verb != "spin") {
         throw ScenarioError(Item(path, 0), kShapes);

@@ -32,6 +32,10 @@ ordered_json ActionJson(const DialogAction& action) {
             return ordered_json::array({"type", action.control, Utf8FromLatin1(action.text)});
         case DialogAction::Spin:
             return ordered_json::array({"spin", action.control, action.up ? "up" : "down"});
+        case DialogAction::Key:
+            if (action.times == 1) return ordered_json::array({"key", action.keyName});
+            return ordered_json::array({"key", action.keyName, action.times});
+        case DialogAction::Keys: return ordered_json::array({"keys", action.text});
     }
     return nullptr;
 }

@@ -98,12 +98,30 @@ std::string ControlName(int64_t dialog, int64_t id) {
     return "control " + std::to_string(id);
 }
 
+// Keys go to the control that has the focus, which the summary does not
+// know: it tells the keys.
+void SummarizeKeys(const ordered_json& action, std::ostream& out) {
+    if (action[0].get<std::string>() == "keys") {
+        out << "types \"" << action[1].get<std::string>() << "\" on the keyboard";
+        return;
+    }
+    out << "presses " << action[1].get<std::string>();
+    if (action.size() > 2) out << " " << action[2].get<int64_t>() << " times";
+}
+
 void SummarizeActions(int64_t dialog, const ordered_json& actions, std::ostream& out) {
     for (const auto& item : actions) {
         const ordered_json& action = item["action"];
         const std::string verb = action[0].get<std::string>();
-        const int64_t id = action[1].get<int64_t>();
         out << "      the user ";
+        if (verb == "key" || verb == "keys") {
+            SummarizeKeys(action, out);
+            if (item.value("refused", false))
+                out << ", but cannot: the letter's control is disabled or the dialog is closed";
+            out << "\n";
+            continue;
+        }
+        const int64_t id = action[1].get<int64_t>();
         if (verb == "click") {
             out << "clicks " << ControlName(dialog, id);
         } else if (verb == "select") {
