@@ -60,6 +60,7 @@ LRESULT Select(Control& control, WPARAM indexParameter) {
     }
     if (index < 0 || static_cast<size_t>(index) >= control.items.size()) return kListError;
     control.selection = index;
+    control.caret = index;
     return index;
 }
 

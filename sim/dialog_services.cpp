@@ -68,6 +68,18 @@ bool IsOpen(HWND dialog) {
     return window != nullptr && window->open;
 }
 
+// The template's default push button, which Enter presses unless the focus
+// is on another push button; the last one when there are several.
+int32_t DefaultButton(const DialogTemplate& dialogTemplate) {
+    int32_t id = 0;
+    for (const ControlTemplate& control : dialogTemplate.controls) {
+        if (model::ClassifyControl(control.className, control.style) == Control::PushButton &&
+            (control.style & style::kButtonTypeMask) == style::kDefPushButton)
+            id = control.id;
+    }
+    return id;
+}
+
 HWND FirstTabStop(const DialogWindow& dialog) {
     for (HWND child : dialog.controls) {
         const Control& control = W().controls.at(child);
@@ -128,6 +140,7 @@ int32_t WINAPI HostRunDialog(int32_t templateId, HostDialogProc proc, HWND paren
     window.parent = parent;
     window.open = true;
     MakeControls(window, *dialogTemplate);
+    window.defaultId = DefaultButton(*dialogTemplate);
     I().dialogProcs[dialog] = proc;
 
     UiEvent event;
@@ -257,6 +270,7 @@ int32_t WINAPI HostSetControl(HWND dialog, int32_t controlId, int32_t kind, int3
             const int64_t index = static_cast<int64_t>(value) - 1;
             const bool inside = index >= 0 && index < static_cast<int64_t>(control->items.size());
             control->selection = inside ? static_cast<int32_t>(index) : -1;
+            if (inside) control->caret = control->selection;
             break;
         }
         case CheckState:
