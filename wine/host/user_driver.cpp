@@ -13,6 +13,7 @@
 #include <set>
 
 #include "host.h"
+#include "keyboard_input.h"
 #include "model/closing.h"
 #include "model/ledger.h"
 #include "screenshots.h"
@@ -179,9 +180,38 @@ Move Unfit(const std::string& why, std::string* problem) {
     return Move::Unfit;
 }
 
+// One key press of a keyboard action: the presses of a key, or the
+// characters of a text, one a move. Alt with a letter that no control
+// underlines fits no user; one that only disabled controls underline the
+// user cannot press to any effect.
+Move PressKeys(DialogFrame& frame, const scenario::DialogAction& action, int phase, std::string* problem) {
+    const bool key = action.kind == scenario::DialogAction::Key;
+    const size_t presses = key ? static_cast<size_t>(action.times) : action.text.size();
+    if (presses == 0) return Move::Done;
+    if (key && action.key.alt) {
+        const char letter = static_cast<char>(action.key.key);
+        switch (model::ReachByMnemonic(MnemonicHolders(frame.window), letter)) {
+            case model::MnemonicReach::None:
+                return Unfit(model::Format("no control of dialog %d underlines the letter %c",
+                                           frame.templateId, letter),
+                             problem);
+            case model::MnemonicReach::OnlyDisabled: return Move::Refused;
+            case model::MnemonicReach::Enabled: break;
+        }
+    }
+    if (key) {
+        PressKey(action.key);
+    } else {
+        TypeCharacter(action.text[static_cast<size_t>(phase)]);
+    }
+    return static_cast<size_t>(phase) + 1 < presses ? Move::Again : Move::Done;
+}
+
 // One move of an action in an open dialog. Selecting a combo entry takes two:
 // a click that opens its list, then a click on the entry.
 Move Perform(DialogFrame& frame, const scenario::DialogAction& action, int phase, std::string* problem) {
+    if (action.kind == scenario::DialogAction::Key || action.kind == scenario::DialogAction::Keys)
+        return PressKeys(frame, action, phase, problem);
     HWND control = GetDlgItem(frame.window, action.control);
     if (control == nullptr) {
         return Unfit(model::Format("dialog %d has no control %d", frame.templateId, action.control), problem);
@@ -245,6 +275,8 @@ Move Perform(DialogFrame& frame, const scenario::DialogAction& action, int phase
             Click(control, POINT{(rect.left + rect.right) / 2, action.up ? height / 4 : height * 3 / 4});
             return Move::Done;
         }
+        case scenario::DialogAction::Key:
+        case scenario::DialogAction::Keys: break;
     }
     return Move::Done;
 }
