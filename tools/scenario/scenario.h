@@ -128,11 +128,19 @@ struct UiStep {
     int answer = 0;  // IDOK, IDYES, IDNO or IDCANCEL
 };
 
+// How the command is started: called by the host straight away (the
+// default); picked from the host's menu by the user, with the keyboard or
+// the mouse, so that the item's WM_COMMAND reaches the host's frame, which
+// runs the command; or by another program that reads the published block
+// and posts WM_COMMAND with the identifier it holds to the frame.
+enum class Start { Call, MenuKeyboard, MenuMouse, OtherProgram };
+
 struct Invocation {
     std::string name;  // what this run of the command shows; echoed in the result
     bool ctrl = false;
     bool shift = false;
     std::vector<UiStep> ui;
+    Start start = Start::Call;
 };
 
 // ---------------------------------------------------------------- menu command publisher

@@ -10,6 +10,7 @@
 #include "hex.h"
 #include "key_names.h"
 #include "latin1.h"
+#include "menu_command.h"
 #include "model/text.h"
 
 namespace scenario {
@@ -484,9 +485,18 @@ UiStep ParseStep(const json& value, const std::string& path) {
     return step;
 }
 
+Start ParseStart(const json& value, const std::string& path) {
+    const std::string& start = String(value, path);
+    for (Start each : {Start::Call, Start::MenuKeyboard, Start::MenuMouse, Start::OtherProgram}) {
+        if (start == StartName(each)) return each;
+    }
+    throw ScenarioError(path, "expected \"call\", \"menuKeyboard\", \"menuMouse\" or \"otherProgram\"");
+}
+
 Invocation ParseInvocation(const json& value, const std::string& path) {
-    ExpectObject(value, path, {"name", "ctrl", "shift", "ui"});
+    ExpectObject(value, path, {"name", "ctrl", "shift", "ui", "start"});
     Invocation invocation;
+    if (const json* v = Optional(value, "start")) invocation.start = ParseStart(*v, Child(path, "start"));
     if (const json* v = Optional(value, "name")) invocation.name = Latin1(*v, Child(path, "name"));
     if (const json* v = Optional(value, "ctrl")) invocation.ctrl = Boolean(*v, Child(path, "ctrl"));
     if (const json* v = Optional(value, "shift")) invocation.shift = Boolean(*v, Child(path, "shift"));
