@@ -4,6 +4,7 @@
 // results.
 #include <map>
 
+#include "command_start.h"
 #include "host.h"
 #include "host_messages.h"
 #include "menu_bar.h"
@@ -13,7 +14,6 @@ using namespace host;
 
 namespace {
 
-constexpr char kFrameClass[] = "FinaleFrame";
 constexpr char kDocumentClass[] = "FinaleDocument";
 constexpr char kPlainClass[] = "FinaleWindow";
 
@@ -22,7 +22,9 @@ std::map<HWND, std::string>& Names() {
     return names;
 }
 
+// The frame runs the command when the command's WM_COMMAND reaches it.
 LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (FrameMessage(message, wParam)) return 0;
     return DefFrameProcA(window, Wins().mdiClient, message, wParam, lParam);
 }
 

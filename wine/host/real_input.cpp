@@ -1,4 +1,4 @@
-#include "keyboard_input.h"
+#include "real_input.h"
 
 #include "host.h"
 
@@ -33,7 +33,7 @@ INPUT Key(WORD key, bool up) {
 void Send(std::vector<INPUT>& inputs) {
     const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
     if (sent != inputs.size())
-        host::Fail(model::Format("keyboard input was not taken (error %lu)", GetLastError()));
+        host::Fail(model::Format("the input was not taken (error %lu)", GetLastError()));
 }
 
 void Press(WORD key, bool shift, bool alt) {
@@ -67,6 +67,21 @@ void TypeCharacter(char character) {
         inputs[i].type = INPUT_KEYBOARD;
         inputs[i].ki.wScan = static_cast<unsigned char>(character);
         inputs[i].ki.dwFlags = KEYEVENTF_UNICODE | (i == 1 ? KEYEVENTF_KEYUP : 0);
+    }
+    Send(inputs);
+}
+
+void ClickOnScreen(POINT point) {
+    // Absolute positions run from 0 to 65535 across the screen.
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    std::vector<INPUT> inputs(3);
+    const DWORD flags[] = {MOUSEEVENTF_MOVE, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        inputs[i].type = INPUT_MOUSE;
+        inputs[i].mi.dx = MulDiv(point.x, 65535, width - 1);
+        inputs[i].mi.dy = MulDiv(point.y, 65535, height - 1);
+        inputs[i].mi.dwFlags = flags[i] | MOUSEEVENTF_ABSOLUTE;
     }
     Send(inputs);
 }

@@ -1,6 +1,6 @@
-// The scenario's keyboard user, as real input: key presses that the system
-// queues for the window with the focus, where the modal loop of the dialog
-// (or of a menu) takes them as it takes a person's.
+// The scenario's user as real input: key presses that the system queues
+// for the window with the focus, and mouse clicks at a point of the screen,
+// which the modal loop of a dialog or a menu takes as it takes a person's.
 #pragma once
 
 #include <windows.h>
@@ -16,6 +16,9 @@ void PressKey(const model::KeyPress& press);
 // Types one printable ASCII character: its key, with Shift when the
 // keyboard needs it, or the character itself when no key types it.
 void TypeCharacter(char character);
+
+// Moves the mouse to a point of the screen and clicks the left button.
+void ClickOnScreen(POINT point);
 
 // What a dialog's controls underline, read from the real controls, for
 // telling an Alt chord that no control takes from one that only disabled

@@ -12,10 +12,11 @@
 #include <algorithm>
 #include <set>
 
+#include "command_start.h"
 #include "host.h"
-#include "keyboard_input.h"
 #include "model/closing.h"
 #include "model/ledger.h"
+#include "real_input.h"
 #include "screenshots.h"
 
 using namespace host;
@@ -352,6 +353,10 @@ void TickOnce() {
     }
     if (!answeredBoxes.empty()) return;
     std::vector<DialogFrame*>& frames = OpenDialogs();
+    if (frames.empty() && MenuPickPending()) {
+        MoveInMenu();
+        return;
+    }
     if (frames.empty() || !frames.back()->open) return;
     MoveIn(*frames.back());
 }
