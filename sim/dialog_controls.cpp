@@ -150,6 +150,12 @@ Control* FindControl(HWND window) {
     return found == W().controls.end() ? nullptr : &found->second;
 }
 
+void SetCheck(Control& control, bool checked) {
+    control.checked = checked;
+    if (control.kind != Control::RadioButton) return;
+    control.style = checked ? control.style | style::kTabStop : control.style & ~style::kTabStop;
+}
+
 void SetEditText(Control& control, const std::string& text) {
     control.text = text;
     control.selectionStart = control.selectionEnd = 0;

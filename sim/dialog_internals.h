@@ -28,6 +28,10 @@ constexpr uint32_t kDefPushButton = 0x1;          // BS_DEFPUSHBUTTON
 void MakeControls(DialogWindow& dialog, const DialogTemplate& dialogTemplate);
 // The control behind a window handle, or null.
 Control* FindControl(HWND window);
+// Checks or unchecks a check box or radio button, as BM_SETCHECK does: a
+// radio button also takes WS_TABSTOP when checked and gives it up when
+// unchecked, so that Tab reaches a group of radio buttons at its checked one.
+void SetCheck(Control& control, bool checked);
 // Replaces an edit field's text as SetWindowText does: no text selected.
 void SetEditText(Control& control, const std::string& text);
 // An edit field's text as a signed integer, as the host reads it.

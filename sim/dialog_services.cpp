@@ -153,10 +153,12 @@ int32_t WINAPI HostRunDialog(int32_t templateId, HostDialogProc proc, HWND paren
     W().ui.push_back(event);
 
     // As Windows does, WM_INITDIALOG names the first control that takes the
-    // focus; a nonzero answer gives it the focus.
+    // focus; a nonzero answer gives the focus to the first one as the
+    // procedure left the tab stops (checking a radio button moves them).
     HWND first = FirstTabStop(window);
     const int32_t answer = SendToDialog(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), 0);
     if (IsOpen(dialog)) {
+        first = FirstTabStop(window);
         if ((static_cast<uint32_t>(answer) & 0xFFFFu) != 0 && first != nullptr) {
             window.focus = W().controls.at(first).id;
         }
@@ -274,7 +276,7 @@ int32_t WINAPI HostSetControl(HWND dialog, int32_t controlId, int32_t kind, int3
             break;
         }
         case CheckState:
-        case RadioState: control->checked = value != 0; break;
+        case RadioState: SetCheck(*control, value != 0); break;
         default: SetEditText(*control, std::to_string(value)); break;
     }
     return 1;

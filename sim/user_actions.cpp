@@ -61,9 +61,9 @@ void CheckRadioInGroup(Control& clicked) {
     while (last != dialog.controls.end() && (W().controls.at(*last).style & style::kGroup) == 0) ++last;
     for (auto it = first; it != last; ++it) {
         Control& member = W().controls.at(*it);
-        if (member.kind == Control::RadioButton) member.checked = false;
+        if (member.kind == Control::RadioButton) SetCheck(member, false);
     }
-    clicked.checked = true;
+    SetCheck(clicked, true);
 }
 
 int32_t Clamp(int64_t value, int32_t a, int32_t b) {
@@ -121,7 +121,7 @@ UserOutcome ClickControl(HWND dialog, int32_t controlId) {
         case Control::PushButton: break;
         case Control::CheckBox:
             if (type == style::kAutoCheckBox || type == style::kAuto3State)
-                control->checked = !control->checked;
+                SetCheck(*control, !control->checked);
             break;
         case Control::RadioButton:
             if (type == style::kAutoRadioButton) CheckRadioInGroup(*control);
