@@ -4,6 +4,8 @@
 
 #include "dialog_actions.h"
 #include "menu_command.h"
+#include "model/closing.h"
+#include "model/ledger.h"
 #include "model/text.h"
 #include "platform/wrap.h"
 #include "publisher_driver.h"
@@ -111,6 +113,13 @@ class StepScript {
         const std::optional<int> answer = TakeMessageBoxStep(cursor_);
         if (!answer) {
             box.unscripted = true;
+            return sim::ClosingAnswer(box.style);
+        }
+        // A box without the scripted answer's button is closed as a user
+        // would, and the script's mistake noted, as the Wine runner does.
+        if (!model::HasAnswer(box.style, *answer)) {
+            model::Breach(sim::W(), model::Format("message box \"%s\" has no button %d to answer with",
+                                                  box.caption.c_str(), *answer));
             return sim::ClosingAnswer(box.style);
         }
         return *answer;
