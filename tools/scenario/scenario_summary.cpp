@@ -161,6 +161,23 @@ void SummarizeUi(const ordered_json& ui, std::ostream& out) {
     }
 }
 
+// How the command was started, when not by the host's call.
+void SummarizeStart(const ordered_json& invocation, std::ostream& out) {
+    if (!invocation.contains("start")) return;
+    const std::string start = invocation["start"].get<std::string>();
+    if (start == "menuKeyboard") out << ", picked from the menu with the keyboard";
+    if (start == "menuMouse") out << ", picked from the menu with the mouse";
+    if (start != "otherProgram") return;
+    const ordered_json& other = invocation["otherProgram"];
+    out << ", started by another program, which ";
+    if (other["menuId"].is_null()) {
+        out << "found no identifier";
+    } else {
+        out << "read " << other["menuId"].get<int64_t>();
+        out << (other["posted"].get<bool>() ? " and posted it" : " and posted nothing");
+    }
+}
+
 void SummarizeInvocations(const Scenario& scenario, const ordered_json& result, std::ostream& out) {
     const auto& invocations = result["invocations"];
     if (invocations.empty()) out << "The command was not invoked.\n";
@@ -175,7 +192,12 @@ void SummarizeInvocations(const Scenario& scenario, const ordered_json& result, 
             out << " with Shift held";
         }
         if (!invocation.name.empty()) out << " (" << Utf8FromLatin1(invocation.name) << ")";
-        out << ": result " << invocations[i]["result"].get<int64_t>() << "\n";
+        SummarizeStart(invocations[i], out);
+        if (invocations[i]["result"].is_null()) {
+            out << ": the command did not run\n";
+        } else {
+            out << ": result " << invocations[i]["result"].get<int64_t>() << "\n";
+        }
         SummarizeUi(invocations[i]["ui"], out);
         if (invocations[i].contains("unusedSteps")) {
             out << "    " << invocations[i]["unusedSteps"].get<int64_t>() << " scripted step(s) never came\n";
