@@ -1,14 +1,17 @@
 // The scenario's user, playing on the real windows as a person's input
 // would: mouse clicks on buttons, list entries, combo entries and up-down
 // arrows, and typing character by character, so that the controls' own
-// rules (digits only, the text limit) act. Message boxes are read from the
+// rules (digits only, the text limit) act; key presses as real keyboard
+// input, which the dialog manager takes. Message boxes are read from the
 // screen and answered by a click on one of their buttons.
 //
 // The driver runs from a thread timer, which ticks inside every modal loop
-// (the dialogs' and the message boxes') once the input posted before has
-// been handled: a timer message comes only when nothing else is queued. Each
-// tick does one thing: it answers a new message box, or waits for an
-// answered one to close, or makes the next move in the innermost dialog.
+// (the dialogs', the message boxes' and the menus') and in the host's own
+// message loop once the input posted before has been handled: a timer
+// message comes only when nothing else is queued. Each tick does one thing:
+// it answers a new message box, or waits for an answered one to close, or
+// makes the next move in the innermost dialog, or in the menu the user is
+// picking the command from.
 #include <algorithm>
 #include <set>
 
@@ -183,8 +186,8 @@ Move Unfit(const std::string& why, std::string* problem) {
 
 // One key press of a keyboard action: the presses of a key, or the
 // characters of a text, one a move. Alt with a letter that no control
-// underlines fits no user; one that only disabled controls underline the
-// user cannot press to any effect.
+// underlines fits no user; one that only disabled controls underline is
+// refused, as an action on a disabled control is.
 Move PressKeys(DialogFrame& frame, const scenario::DialogAction& action, int phase, std::string* problem) {
     const bool key = action.kind == scenario::DialogAction::Key;
     const size_t presses = key ? static_cast<size_t>(action.times) : action.text.size();
