@@ -121,7 +121,7 @@ bool TabStop(const Control& control) { return (control.style & style::kTabStop) 
 // given one, round the end and back to the given one itself; the given one
 // when there is none. From no control, the first one forward and none
 // backward.
-Control* NextTabItem(const DialogWindow& dialog, const Control* from, bool previous) {
+Control* NextTabItem(const DialogWindow& dialog, Control* from, bool previous) {
     const size_t count = dialog.controls.size();
     if (count == 0) return nullptr;
     if (from == nullptr) {
@@ -137,7 +137,7 @@ Control* NextTabItem(const DialogWindow& dialog, const Control* from, bool previ
         Control& candidate = At(dialog.controls[place]);
         if (TabStop(candidate)) return &candidate;
     }
-    return const_cast<Control*>(from);
+    return from;
 }
 
 // GetNextDlgGroupItem, as Wine walks it: always forward round the dialog
