@@ -12,7 +12,9 @@ set(STAVENOR_WINE_DIR ${CMAKE_BINARY_DIR}/wine)
 set(STAVENOR_SCENARIO_SHARED
     ${CMAKE_SOURCE_DIR}/tools/scenario/hex.cpp
     ${CMAKE_SOURCE_DIR}/tools/scenario/host_messages.cpp
+    ${CMAKE_SOURCE_DIR}/tools/scenario/key_names.cpp
     ${CMAKE_SOURCE_DIR}/tools/scenario/latin1.cpp
+    ${CMAKE_SOURCE_DIR}/tools/scenario/menu_command.cpp
     ${CMAKE_SOURCE_DIR}/tools/scenario/result_compare.cpp
     ${CMAKE_SOURCE_DIR}/tools/scenario/run_record.cpp
     ${CMAKE_SOURCE_DIR}/tools/scenario/scenario_files.cpp

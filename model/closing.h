@@ -9,6 +9,9 @@ namespace model {
 // where there is one, else No, else the only (OK) button; Abort for
 // Abort/Retry/Ignore.
 int ClosingAnswer(uint32_t style);
+// Whether a message box of this style has the button that gives this answer
+// (IDOK, IDCANCEL, IDYES, ...).
+bool HasAnswer(uint32_t style, int answer);
 // The command a user's closing sends to one of the module's dialogs:
 // Cancel (2) for the options dialog, No (7) for the final-layout
 // confirmation 20129.

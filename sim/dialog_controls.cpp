@@ -60,6 +60,7 @@ LRESULT Select(Control& control, WPARAM indexParameter) {
     }
     if (index < 0 || static_cast<size_t>(index) >= control.items.size()) return kListError;
     control.selection = index;
+    control.caret = index;
     return index;
 }
 
@@ -147,6 +148,12 @@ void MakeControls(DialogWindow& dialog, const DialogTemplate& dialogTemplate) {
 Control* FindControl(HWND window) {
     auto found = W().controls.find(window);
     return found == W().controls.end() ? nullptr : &found->second;
+}
+
+void SetCheck(Control& control, bool checked) {
+    control.checked = checked;
+    if (control.kind != Control::RadioButton) return;
+    control.style = checked ? control.style | style::kTabStop : control.style & ~style::kTabStop;
 }
 
 void SetEditText(Control& control, const std::string& text) {

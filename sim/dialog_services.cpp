@@ -68,6 +68,18 @@ bool IsOpen(HWND dialog) {
     return window != nullptr && window->open;
 }
 
+// The template's default push button, which Enter presses unless the focus
+// is on another push button; the last one when there are several.
+int32_t DefaultButton(const DialogTemplate& dialogTemplate) {
+    int32_t id = 0;
+    for (const ControlTemplate& control : dialogTemplate.controls) {
+        if (model::ClassifyControl(control.className, control.style) == Control::PushButton &&
+            (control.style & style::kButtonTypeMask) == style::kDefPushButton)
+            id = control.id;
+    }
+    return id;
+}
+
 HWND FirstTabStop(const DialogWindow& dialog) {
     for (HWND child : dialog.controls) {
         const Control& control = W().controls.at(child);
@@ -128,6 +140,7 @@ int32_t WINAPI HostRunDialog(int32_t templateId, HostDialogProc proc, HWND paren
     window.parent = parent;
     window.open = true;
     MakeControls(window, *dialogTemplate);
+    window.defaultId = DefaultButton(*dialogTemplate);
     I().dialogProcs[dialog] = proc;
 
     UiEvent event;
@@ -140,10 +153,12 @@ int32_t WINAPI HostRunDialog(int32_t templateId, HostDialogProc proc, HWND paren
     W().ui.push_back(event);
 
     // As Windows does, WM_INITDIALOG names the first control that takes the
-    // focus; a nonzero answer gives it the focus.
+    // focus; a nonzero answer gives the focus to the first one as the
+    // procedure left the tab stops (checking a radio button moves them).
     HWND first = FirstTabStop(window);
     const int32_t answer = SendToDialog(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), 0);
     if (IsOpen(dialog)) {
+        first = FirstTabStop(window);
         if ((static_cast<uint32_t>(answer) & 0xFFFFu) != 0 && first != nullptr) {
             window.focus = W().controls.at(first).id;
         }
@@ -257,10 +272,11 @@ int32_t WINAPI HostSetControl(HWND dialog, int32_t controlId, int32_t kind, int3
             const int64_t index = static_cast<int64_t>(value) - 1;
             const bool inside = index >= 0 && index < static_cast<int64_t>(control->items.size());
             control->selection = inside ? static_cast<int32_t>(index) : -1;
+            if (inside) control->caret = control->selection;
             break;
         }
         case CheckState:
-        case RadioState: control->checked = value != 0; break;
+        case RadioState: SetCheck(*control, value != 0); break;
         default: SetEditText(*control, std::to_string(value)); break;
     }
     return 1;

@@ -21,6 +21,7 @@
 #include "model/document.h"
 #include "model/field_text.h"
 #include "model/helper_answers.h"
+#include "model/keyboard.h"
 #include "model/ledger.h"
 #include "model/menu_item.h"
 #include "platform/helper_api.h"
@@ -84,6 +85,7 @@ struct Control : model::ControlClass {
     bool checked = false;            // check boxes and radio buttons
     std::vector<std::string> items;  // list and combo boxes
     int32_t selection = -1;          // list and combo boxes; -1 none
+    int32_t caret = 0;               // list and combo boxes: the entry the keyboard moves from
     int32_t textLimit = 32767;       // edit fields (EM_LIMITTEXT)
     int32_t selectionStart = 0;      // edit fields: the selected text (EM_SETSEL)
     int32_t selectionEnd = 0;
@@ -105,6 +107,7 @@ struct DialogWindow {
     HWND parent = nullptr;
     std::vector<HWND> controls;  // in template order
     int32_t focus = 0;           // id of the control with the keyboard focus; 0 none
+    int32_t defaultId = 0;       // the default push button of the template (DM_GETDEFID); 0 none
     bool open = false;
 };
 
@@ -317,6 +320,13 @@ UserOutcome ClickControl(HWND dialog, int32_t controlId);
 UserOutcome SelectItem(HWND dialog, int32_t controlId, int32_t index);
 UserOutcome TypeText(HWND dialog, int32_t controlId, const std::string& text);
 UserOutcome SpinUpDown(HWND dialog, int32_t controlId, bool up);
+// A key pressed (with Shift or Alt held) or a printable character typed on
+// the keyboard, to the control that has the focus, with what the dialog
+// manager makes of it (keyboard.cpp). Alt with a letter that no control
+// of the dialog underlines does not fit; one that only disabled controls
+// underline is refused as Disabled.
+UserOutcome PressKey(HWND dialog, const model::KeyPress& press);
+UserOutcome TypeKey(HWND dialog, char character);
 
 // How a measurement field shows EVPUs in a unit, and how its text reads.
 using model::MeasurementText;

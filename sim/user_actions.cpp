@@ -61,9 +61,9 @@ void CheckRadioInGroup(Control& clicked) {
     while (last != dialog.controls.end() && (W().controls.at(*last).style & style::kGroup) == 0) ++last;
     for (auto it = first; it != last; ++it) {
         Control& member = W().controls.at(*it);
-        if (member.kind == Control::RadioButton) member.checked = false;
+        if (member.kind == Control::RadioButton) SetCheck(member, false);
     }
-    clicked.checked = true;
+    SetCheck(clicked, true);
 }
 
 int32_t Clamp(int64_t value, int32_t a, int32_t b) {
@@ -73,6 +73,42 @@ int32_t Clamp(int64_t value, int32_t a, int32_t b) {
 }
 
 }  // namespace
+
+namespace sim::detail {
+
+void StepUpDown(Control& control, bool up) {
+    const HWND dialog = control.dialog;
+    const bool setsBuddy = (control.style & style::kSetBuddyInt) != 0;
+    Control* buddy = control.buddy == nullptr ? nullptr : detail::FindControl(control.buddy);
+    int32_t shown = 0;
+    if (setsBuddy && buddy != nullptr && buddy->kind == Control::Edit &&
+        ReadEditInteger(buddy->text, &shown) && Clamp(shown, control.lower, control.upper) == shown) {
+        control.position = shown;
+    }
+
+    const bool reversed = control.upper < control.lower;
+    NMUPDOWN change = {};
+    change.hdr.hwndFrom = control.window;
+    change.hdr.idFrom = static_cast<UINT_PTR>(control.id);
+    change.hdr.code = UDN_DELTAPOS;
+    change.iPos = control.position;
+    change.iDelta = (up != reversed) ? 1 : -1;
+    SendToDialog(dialog, WM_NOTIFY, static_cast<WPARAM>(control.id), reinterpret_cast<LPARAM>(&change));
+
+    // The procedure may have closed the dialog. Controls stay in the world
+    // once made, so the references still hold.
+    if (!FindDialog(dialog)->open) return;
+    const int32_t moved =
+        Clamp(static_cast<int64_t>(control.position) + change.iDelta, control.lower, control.upper);
+    if (moved != control.position) {
+        control.position = moved;
+        if (setsBuddy && buddy != nullptr) SetEditText(*buddy, std::to_string(moved));
+    }
+    SendToDialog(dialog, kVScroll, static_cast<WPARAM>(MAKELONG(kThumbPosition, control.position)),
+                 reinterpret_cast<LPARAM>(control.window));
+}
+
+}  // namespace sim::detail
 
 namespace sim {
 
@@ -85,7 +121,7 @@ UserOutcome ClickControl(HWND dialog, int32_t controlId) {
         case Control::PushButton: break;
         case Control::CheckBox:
             if (type == style::kAutoCheckBox || type == style::kAuto3State)
-                control->checked = !control->checked;
+                SetCheck(*control, !control->checked);
             break;
         case Control::RadioButton:
             if (type == style::kAutoRadioButton) CheckRadioInGroup(*control);
@@ -110,6 +146,7 @@ UserOutcome SelectItem(HWND dialog, int32_t controlId, int32_t index) {
     }
     Focus(*control);
     control->selection = index;
+    control->caret = index;
     NotifyCommand(*control, kSelChange);
     return outcome;
 }
@@ -139,38 +176,12 @@ UserOutcome SpinUpDown(HWND dialog, int32_t controlId, bool up) {
     if (control->kind != Control::UpDown)
         return Unfit(Format("control %d is not an up-down control", controlId));
 
-    const bool setsBuddy = (control->style & style::kSetBuddyInt) != 0;
     Control* buddy = control->buddy == nullptr ? nullptr : detail::FindControl(control->buddy);
     // The arrow's click takes the keyboard to an edit field buddy, as the
     // up-down control does with SetFocus, and leaves all its text selected.
     Control* editBuddy = buddy != nullptr && buddy->kind == Control::Edit && buddy->enabled ? buddy : nullptr;
     if (editBuddy != nullptr) Focus(*editBuddy);
-    int32_t shown = 0;
-    if (setsBuddy && buddy != nullptr && buddy->kind == Control::Edit &&
-        ReadEditInteger(buddy->text, &shown) && Clamp(shown, control->lower, control->upper) == shown) {
-        control->position = shown;
-    }
-
-    const bool reversed = control->upper < control->lower;
-    NMUPDOWN change = {};
-    change.hdr.hwndFrom = control->window;
-    change.hdr.idFrom = static_cast<UINT_PTR>(controlId);
-    change.hdr.code = UDN_DELTAPOS;
-    change.iPos = control->position;
-    change.iDelta = (up != reversed) ? 1 : -1;
-    SendToDialog(dialog, WM_NOTIFY, static_cast<WPARAM>(controlId), reinterpret_cast<LPARAM>(&change));
-
-    // The procedure may have closed the dialog. Controls stay in the world
-    // once made, so the pointers still hold.
-    if (!FindDialog(dialog)->open) return outcome;
-    const int32_t moved =
-        Clamp(static_cast<int64_t>(control->position) + change.iDelta, control->lower, control->upper);
-    if (moved != control->position) {
-        control->position = moved;
-        if (setsBuddy && buddy != nullptr) SetEditText(*buddy, std::to_string(moved));
-    }
-    SendToDialog(dialog, kVScroll, static_cast<WPARAM>(MAKELONG(kThumbPosition, control->position)),
-                 reinterpret_cast<LPARAM>(control->window));
+    StepUpDown(*control, up);
     if (editBuddy != nullptr && FindDialog(dialog)->open) {
         editBuddy->selectionStart = 0;
         editBuddy->selectionEnd = static_cast<int32_t>(editBuddy->text.size());

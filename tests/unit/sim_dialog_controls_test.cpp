@@ -7,7 +7,8 @@
 // the document's unit.
 //
 // The controls are those of the options dialog's template, run with a probe
-// procedure in place of the module's, which only notes what reaches it.
+// procedure in place of the module's, which only notes what reaches it
+// (probe_dialog.h).
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -16,11 +17,11 @@
 #include <vector>
 
 #include "platform/host_services.h"
+#include "probe_dialog.h"
 #include "sim_fixture.h"
 
 namespace {
 
-constexpr int32_t kOptionsDialog = 20128;
 constexpr int32_t kFontList = 103;
 constexpr int32_t kStaffLines = 105;
 constexpr int32_t kSystemBounds = 106;
@@ -37,68 +38,6 @@ constexpr int32_t kLastPageSpin = 123;
 constexpr int32_t kHSpin = 124;
 constexpr int32_t kVSpin = 125;
 constexpr int32_t kComboSpin = 126;
-
-constexpr int32_t kClicked = 0;         // BN_CLICKED
-constexpr int32_t kSelChange = 1;       // LBN_SELCHANGE, CBN_SELCHANGE
-constexpr int32_t kEditChange = 0x300;  // EN_CHANGE
-
-// What reached the probe procedure: WM_COMMAND with its id and notification
-// code, or WM_NOTIFY with the sender's id, the code, iPos and iDelta.
-struct Notice {
-    UINT message;
-    int32_t id;
-    int32_t code;
-    int32_t position = 0;
-    int32_t delta = 0;
-    friend bool operator==(const Notice&, const Notice&) = default;
-};
-
-std::vector<Notice> notices;
-
-std::string Describe(const std::vector<Notice>& list) {
-    std::string text;
-    for (const Notice& n : list) {
-        text += "\n  " + std::string(n.message == WM_COMMAND ? "WM_COMMAND" : "WM_NOTIFY") + " id " +
-                std::to_string(n.id) + " code " + std::to_string(n.code) + " iPos " +
-                std::to_string(n.position) + " iDelta " + std::to_string(n.delta);
-    }
-    return text;
-}
-
-// Fills the list and the combo box with three entries each, answers TRUE
-// to WM_INITDIALOG and ends the dialog on Cancel.
-int32_t WINAPI ProbeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, int32_t) {
-    switch (message) {
-        case WM_INITDIALOG:
-            for (const char* item : {"a", "b", "c"}) {
-                SendMessageA(GetDlgItem(dialog, kFontList), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
-                SendMessageA(GetDlgItem(dialog, kCombo), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
-            }
-            return TRUE;
-        case WM_COMMAND:
-            notices.push_back({WM_COMMAND, LOWORD(wParam), HIWORD(wParam)});
-            if (LOWORD(wParam) == IDCANCEL) HostEndDialog(dialog, HostInterfaceVersion);
-            return FALSE;
-        case WM_NOTIFY: {
-            const auto* change = reinterpret_cast<const NMUPDOWN*>(lParam);
-            notices.push_back({WM_NOTIFY, static_cast<int32_t>(wParam),
-                               static_cast<int32_t>(change->hdr.code), change->iPos, change->iDelta});
-            return TRUE;
-        }
-        default: return FALSE;
-    }
-}
-
-// Runs the template over the probe with the user acting inside; what the
-// probe noted while opening is forgotten first.
-void InDialog(const std::function<void(HWND)>& act) {
-    sim::W().driveDialog = [&act](sim::UiEvent& dialog) {
-        notices.clear();
-        act(dialog.window);
-    };
-    HostRunDialog(kOptionsDialog, ProbeProc, sim::W().ownerWindow, 1, 0, HostInterfaceVersion);
-    sim::W().driveDialog = nullptr;  // it refers to the caller's actions
-}
 
 sim::Control& ControlOf(HWND dialog, int32_t id) {
     sim::Control* control = sim::FindControl(dialog, id);

@@ -387,6 +387,10 @@ def control_name(template, control):
 def describe_action(template, action):
     """What the user does, as plain text."""
     kind, control = action[0], action[1]
+    if kind == "key":
+        return f"presses {control}" + (f" {action[2]} times" if len(action) > 2 else "")
+    if kind == "keys":
+        return f"types \u201c{control}\u201d on the keyboard"
     name = control_name(template, control)
     if kind == "click":
         return f"clicks {name}"

@@ -58,8 +58,19 @@ struct UiRecord {
 // The document's records by tag and key.
 using Records = std::map<uint32_t, std::map<model::Key, model::Bytes>>;
 
+// What another program that starts the command found: the identifier the
+// published block held (unset: no block, or one under 4 bytes), and whether
+// it posted WM_COMMAND with it to the host's frame (not for 0).
+struct OtherProgramRecord {
+    std::optional<int32_t> menuId;
+    bool posted = false;
+};
+
 struct InvocationRecord {
     std::string name;
+    Start start = Start::Call;
+    std::optional<OtherProgramRecord> otherProgram;
+    bool ran = true;  // the host called FinaleExtensionInvoke; else there is no result
     int16_t result = 0;
     std::vector<UiRecord> ui;
     size_t unusedSteps = 0;

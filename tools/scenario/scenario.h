@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/helper_answers.h"
+#include "model/keyboard.h"
 #include "model/menu_item.h"
 #include "model/records.h"
 #include "platform/win32.h"
@@ -98,15 +99,19 @@ struct CreateRefusal {
 };
 
 // What the user does inside one dialog, as the scenario writes it:
-// ["click", ID], ["select", ID, INDEX], ["type", ID, TEXT] or
-// ["spin", ID, "up"|"down"].
+// ["click", ID], ["select", ID, INDEX], ["type", ID, TEXT],
+// ["spin", ID, "up"|"down"], and on the keyboard, to the control that has
+// the focus, ["key", NAME] or ["key", NAME, TIMES], and ["keys", TEXT].
 struct DialogAction {
-    enum Kind { Click, Select, Type, Spin } kind = Click;
+    enum Kind { Click, Select, Type, Spin, Key, Keys } kind = Click;
     int32_t control = 0;
-    int32_t index = 0;  // Select: 0-based entry
-    std::string text;   // Type: Latin-1
-    bool up = true;     // Spin: the up arrow, else the down arrow
-    std::string path;   // where the scenario gave it, for messages
+    int32_t index = 0;    // Select: 0-based entry
+    std::string text;     // Type: Latin-1; Keys: printable ASCII, a key press each
+    bool up = true;       // Spin: the up arrow, else the down arrow
+    model::KeyPress key;  // Key: the key, with Shift or Alt
+    std::string keyName;  // Key: as the scenario names it ("Shift+Tab")
+    int32_t times = 1;    // Key: how many presses
+    std::string path;     // where the scenario gave it, for messages
 };
 
 // An action the scenario asked for that no user could perform on that control.
@@ -124,11 +129,19 @@ struct UiStep {
     int answer = 0;  // IDOK, IDYES, IDNO or IDCANCEL
 };
 
+// How the command is started: called by the host straight away (the
+// default); picked from the host's menu by the user, with the keyboard or
+// the mouse, so that the item's WM_COMMAND reaches the host's frame, which
+// runs the command; or by another program that reads the published block
+// and posts WM_COMMAND with the identifier it holds to the frame.
+enum class Start { Call, MenuKeyboard, MenuMouse, OtherProgram };
+
 struct Invocation {
     std::string name;  // what this run of the command shows; echoed in the result
     bool ctrl = false;
     bool shift = false;
     std::vector<UiStep> ui;
+    Start start = Start::Call;
 };
 
 // ---------------------------------------------------------------- menu command publisher

@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "dialog_actions.h"
+#include "menu_command.h"
+#include "model/closing.h"
+#include "model/ledger.h"
 #include "model/text.h"
 #include "platform/wrap.h"
 #include "publisher_driver.h"
@@ -44,7 +47,51 @@ struct RunNotes {
     std::map<HWND, const std::vector<DialogAction>*> dialogActions;
     std::map<HWND, FocusLeft> focusLeft;
     std::optional<ActionProblem> actionProblem;
+    std::string invocationPath;  // the running invocation's, for a command the user cannot pick
 };
+
+// What starting the command needs to know: the scenario's menu bar and
+// published block's name, and the command's menu text.
+struct CommandStarts {
+    const Scenario* scenario = nullptr;
+    std::string menuText;
+};
+
+// Runs the command the way the invocation starts it. From the menu, the
+// user picks the command's item: its WM_COMMAND reaches the frame, which
+// runs the command with the frame the active window. From another program,
+// the block is read and the identifier it holds posted to the frame, which
+// runs the command only for its item's identifier.
+void StartCommand(const Invocation& invocation, const CommandStarts& starts, InvocationRecord& record,
+                  std::optional<ActionProblem>& problem, const std::string& path) {
+    sim::World& world = sim::W();
+    record.start = invocation.start;
+    const PublisherSetup& setup = starts.scenario->publisher;
+    switch (invocation.start) {
+        case Start::Call: record.result = Low16(FinaleExtensionInvoke(world.ownerWindow, 0, 0, 0)); return;
+        case Start::MenuKeyboard:
+        case Start::MenuMouse: {
+            if (std::optional<std::string> why = MenuPickProblem(setup, starts.menuText)) {
+                if (!problem) problem = ActionProblem{path + ".start", *why};
+                record.ran = false;
+                return;
+            }
+            HWND active = world.activeWindow;
+            world.activeWindow = world.hostWindow;
+            record.result = Low16(FinaleExtensionInvoke(world.ownerWindow, 0, 0, 0));
+            world.activeWindow = active;
+            return;
+        }
+        case Start::OtherProgram: {
+            record.otherProgram = OtherProgramReads(ReadPublishedBlock(starts.scenario->versionValue));
+            record.ran =
+                record.otherProgram->posted &&
+                FrameRunsCommand(setup, starts.menuText, static_cast<uint32_t>(*record.otherProgram->menuId));
+            if (record.ran) record.result = Low16(FinaleExtensionInvoke(world.ownerWindow, 0, 0, 0));
+            return;
+        }
+    }
+}
 
 // Hands the invocation's steps to the dialogs and message boxes as they
 // appear. Whatever the steps do not foresee is closed as a user would and
@@ -71,6 +118,13 @@ class StepScript {
         const std::optional<int> answer = TakeMessageBoxStep(cursor_);
         if (!answer) {
             box.unscripted = true;
+            return sim::ClosingAnswer(box.style);
+        }
+        // A box without the scripted answer's button is closed as a user
+        // would, and the script's mistake noted, as the Wine runner does.
+        if (!model::HasAnswer(box.style, *answer)) {
+            model::Breach(sim::W(), model::Format("message box \"%s\" has no button %d to answer with",
+                                                  box.caption.c_str(), *answer));
             return sim::ClosingAnswer(box.style);
         }
         return *answer;
@@ -123,7 +177,8 @@ UiRecord RecordUiEvent(const sim::UiEvent& event, const RunNotes& notes) {
     return record;
 }
 
-InvocationRecord Invoke(const Invocation& invocation, const RunOptions& options, RunNotes& notes) {
+InvocationRecord Invoke(const Invocation& invocation, const CommandStarts& starts, const RunOptions& options,
+                        RunNotes& notes) {
     sim::World& world = sim::W();
     world.ctrlDown = invocation.ctrl;
     world.shiftDown = invocation.shift;
@@ -132,7 +187,7 @@ InvocationRecord Invoke(const Invocation& invocation, const RunOptions& options,
     InvocationRecord record;
     record.name = invocation.name;
     const size_t uiBegin = world.ui.size();
-    record.result = Low16(FinaleExtensionInvoke(world.ownerWindow, 0, 0, 0));
+    StartCommand(invocation, starts, record, notes.actionProblem, notes.invocationPath);
     for (size_t i = uiBegin; i < world.ui.size(); ++i) record.ui.push_back(RecordUiEvent(world.ui[i], notes));
     record.unusedSteps = script.Unused();
     StepScript::Uninstall();
@@ -165,8 +220,10 @@ RunRecord RunScenario(const Scenario& scenario, const RunOptions& options) {
     RecordCommand(command, run);
     SendHostMessages(scenario.publisher.messagesBefore, scenario.publisher.documentWindows);
     const size_t uiBefore = world.ui.size();
-    for (const Invocation& invocation : scenario.invocations) {
-        run.invocations.push_back(Invoke(invocation, options, notes));
+    const CommandStarts starts{&scenario, run.menuText};
+    for (size_t i = 0; i < scenario.invocations.size(); ++i) {
+        notes.invocationPath = "invocations[" + std::to_string(i) + "]";
+        run.invocations.push_back(Invoke(scenario.invocations[i], starts, options, notes));
     }
     const size_t uiAfter = world.ui.size();
     run.published = ReadPublishedBlock(scenario.versionValue);

@@ -8,7 +8,9 @@
 
 #include "engine/divider_records.h"
 #include "hex.h"
+#include "key_names.h"
 #include "latin1.h"
+#include "menu_command.h"
 #include "model/text.h"
 
 namespace scenario {
@@ -375,14 +377,51 @@ std::vector<CreateRefusal> ParseHost(const json& value, const std::string& path)
 
 // -------------------------------------------------------------- invocations
 
+constexpr int64_t kMostKeyPresses = 100;
+
+// ["key", NAME] or ["key", NAME, TIMES]: one key (or chord) pressed TIMES times.
+void ParseKeyAction(const json& value, const std::string& path, DialogAction& action) {
+    if (value.size() != 2 && value.size() != 3) {
+        throw ScenarioError(path, "\"key\" takes a key name and, optionally, how many presses");
+    }
+    action.kind = DialogAction::Key;
+    action.keyName = String(value[1], Item(path, 1));
+    const std::optional<model::KeyPress> key = KeyFromName(action.keyName);
+    if (!key) throw ScenarioError(Item(path, 1), std::string("expected a key: ") + KeyNamesList());
+    action.key = *key;
+    if (value.size() == 3)
+        action.times = static_cast<int32_t>(Integer(value[2], Item(path, 2), 1, kMostKeyPresses));
+}
+
+// ["keys", TEXT]: TEXT typed on the keyboard, a key press a character.
+void ParseKeysAction(const json& value, const std::string& path, DialogAction& action) {
+    if (value.size() != 2) throw ScenarioError(path, "\"keys\" takes 1 value after it");
+    action.kind = DialogAction::Keys;
+    action.text = String(value[1], Item(path, 1));
+    for (char c : action.text) {
+        if (c < ' ' || c > '~') {
+            throw ScenarioError(Item(path, 1),
+                                "typed keys are printable ASCII characters; press other keys with \"key\"");
+        }
+    }
+}
+
 DialogAction ParseDialogAction(const json& value, const std::string& path) {
     static const char kShapes[] =
-        "expected [\"click\", ID], [\"select\", ID, INDEX], [\"type\", ID, TEXT] or [\"spin\", ID, "
-        "\"up\"|\"down\"]";
+        "expected [\"click\", ID], [\"select\", ID, INDEX], [\"type\", ID, TEXT], [\"spin\", ID, "
+        "\"up\"|\"down\"], [\"key\", NAME] or [\"keys\", TEXT]";
     if (!value.is_array() || value.size() < 2 || !value[0].is_string()) throw ScenarioError(path, kShapes);
     DialogAction action;
     action.path = path;
     const std::string& verb = value[0].get_ref<const std::string&>();
+    if (verb == "key") {
+        ParseKeyAction(value, path, action);
+        return action;
+    }
+    if (verb == "keys") {
+        ParseKeysAction(value, path, action);
+        return action;
+    }
     const size_t arguments = verb == "click" ? 2 : 3;
     if (verb != "click" && verb != "select" && verb != "type" && verb != "spin") {
         throw ScenarioError(Item(path, 0), kShapes);
@@ -448,9 +487,18 @@ UiStep ParseStep(const json& value, const std::string& path) {
     return step;
 }
 
+Start ParseStart(const json& value, const std::string& path) {
+    const std::string& start = String(value, path);
+    for (Start each : {Start::Call, Start::MenuKeyboard, Start::MenuMouse, Start::OtherProgram}) {
+        if (start == StartName(each)) return each;
+    }
+    throw ScenarioError(path, "expected \"call\", \"menuKeyboard\", \"menuMouse\" or \"otherProgram\"");
+}
+
 Invocation ParseInvocation(const json& value, const std::string& path) {
-    ExpectObject(value, path, {"name", "ctrl", "shift", "ui"});
+    ExpectObject(value, path, {"name", "ctrl", "shift", "ui", "start"});
     Invocation invocation;
+    if (const json* v = Optional(value, "start")) invocation.start = ParseStart(*v, Child(path, "start"));
     if (const json* v = Optional(value, "name")) invocation.name = Latin1(*v, Child(path, "name"));
     if (const json* v = Optional(value, "ctrl")) invocation.ctrl = Boolean(*v, Child(path, "ctrl"));
     if (const json* v = Optional(value, "shift")) invocation.shift = Boolean(*v, Child(path, "shift"));

@@ -5,6 +5,7 @@
 #include "engine/divider_records.h"
 #include "hex.h"
 #include "latin1.h"
+#include "menu_command.h"
 
 namespace scenario {
 
@@ -32,6 +33,10 @@ ordered_json ActionJson(const DialogAction& action) {
             return ordered_json::array({"type", action.control, Utf8FromLatin1(action.text)});
         case DialogAction::Spin:
             return ordered_json::array({"spin", action.control, action.up ? "up" : "down"});
+        case DialogAction::Key:
+            if (action.times == 1) return ordered_json::array({"key", action.keyName});
+            return ordered_json::array({"key", action.keyName, action.times});
+        case DialogAction::Keys: return ordered_json::array({"keys", action.text});
     }
     return nullptr;
 }
@@ -108,7 +113,18 @@ ordered_json InvocationsJson(const RunRecord& run) {
     for (const InvocationRecord& invocation : run.invocations) {
         ordered_json item = ordered_json::object();
         if (!invocation.name.empty()) item["name"] = Utf8FromLatin1(invocation.name);
-        item["result"] = invocation.result;
+        if (invocation.start != Start::Call) item["start"] = StartName(invocation.start);
+        if (invocation.otherProgram) {
+            ordered_json other = ordered_json::object();
+            other["menuId"] = OptionalNumber(invocation.otherProgram->menuId);
+            other["posted"] = invocation.otherProgram->posted;
+            item["otherProgram"] = other;
+        }
+        if (invocation.ran) {
+            item["result"] = invocation.result;
+        } else {
+            item["result"] = nullptr;
+        }
         item["ui"] = UiJson(invocation.ui);
         if (invocation.unusedSteps > 0) item["unusedSteps"] = invocation.unusedSteps;
         if (invocation.recordsAfter) item["records"] = RecordsJson(*invocation.recordsAfter);

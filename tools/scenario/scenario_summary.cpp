@@ -98,12 +98,30 @@ std::string ControlName(int64_t dialog, int64_t id) {
     return "control " + std::to_string(id);
 }
 
+// Keys go to the control that has the focus, which the summary does not
+// know: it tells the keys.
+void SummarizeKeys(const ordered_json& action, std::ostream& out) {
+    if (action[0].get<std::string>() == "keys") {
+        out << "types \"" << action[1].get<std::string>() << "\" on the keyboard";
+        return;
+    }
+    out << "presses " << action[1].get<std::string>();
+    if (action.size() > 2) out << " " << action[2].get<int64_t>() << " times";
+}
+
 void SummarizeActions(int64_t dialog, const ordered_json& actions, std::ostream& out) {
     for (const auto& item : actions) {
         const ordered_json& action = item["action"];
         const std::string verb = action[0].get<std::string>();
-        const int64_t id = action[1].get<int64_t>();
         out << "      the user ";
+        if (verb == "key" || verb == "keys") {
+            SummarizeKeys(action, out);
+            if (item.value("refused", false))
+                out << ", but cannot: the letter's control is disabled or the dialog is closed";
+            out << "\n";
+            continue;
+        }
+        const int64_t id = action[1].get<int64_t>();
         if (verb == "click") {
             out << "clicks " << ControlName(dialog, id);
         } else if (verb == "select") {
@@ -143,6 +161,23 @@ void SummarizeUi(const ordered_json& ui, std::ostream& out) {
     }
 }
 
+// How the command was started, when not by the host's call.
+void SummarizeStart(const ordered_json& invocation, std::ostream& out) {
+    if (!invocation.contains("start")) return;
+    const std::string start = invocation["start"].get<std::string>();
+    if (start == "menuKeyboard") out << ", picked from the menu with the keyboard";
+    if (start == "menuMouse") out << ", picked from the menu with the mouse";
+    if (start != "otherProgram") return;
+    const ordered_json& other = invocation["otherProgram"];
+    out << ", started by another program, which ";
+    if (other["menuId"].is_null()) {
+        out << "found no identifier";
+    } else {
+        out << "read " << other["menuId"].get<int64_t>();
+        out << (other["posted"].get<bool>() ? " and posted it" : " and posted nothing");
+    }
+}
+
 void SummarizeInvocations(const Scenario& scenario, const ordered_json& result, std::ostream& out) {
     const auto& invocations = result["invocations"];
     if (invocations.empty()) out << "The command was not invoked.\n";
@@ -157,7 +192,12 @@ void SummarizeInvocations(const Scenario& scenario, const ordered_json& result, 
             out << " with Shift held";
         }
         if (!invocation.name.empty()) out << " (" << Utf8FromLatin1(invocation.name) << ")";
-        out << ": result " << invocations[i]["result"].get<int64_t>() << "\n";
+        SummarizeStart(invocations[i], out);
+        if (invocations[i]["result"].is_null()) {
+            out << ": the command did not run\n";
+        } else {
+            out << ": result " << invocations[i]["result"].get<int64_t>() << "\n";
+        }
         SummarizeUi(invocations[i]["ui"], out);
         if (invocations[i].contains("unusedSteps")) {
             out << "    " << invocations[i]["unusedSteps"].get<int64_t>() << " scripted step(s) never came\n";

@@ -4,15 +4,16 @@
 // results.
 #include <map>
 
+#include "command_start.h"
 #include "host.h"
 #include "host_messages.h"
+#include "menu_bar.h"
 #include "peer.h"
 
 using namespace host;
 
 namespace {
 
-constexpr char kFrameClass[] = "FinaleFrame";
 constexpr char kDocumentClass[] = "FinaleDocument";
 constexpr char kPlainClass[] = "FinaleWindow";
 
@@ -21,7 +22,9 @@ std::map<HWND, std::string>& Names() {
     return names;
 }
 
+// The frame runs the command when the command's WM_COMMAND reaches it.
 LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (FrameMessage(message, wParam)) return 0;
     return DefFrameProcA(window, Wins().mdiClient, message, wParam, lParam);
 }
 
@@ -60,30 +63,6 @@ bool RegisterClasses() {
     return RegisterClassA(&frame) != 0 && RegisterClassA(&document) != 0 && RegisterClassA(&plain) != 0;
 }
 
-// A menu from the scenario's items: an item without text is a picture (the
-// system menu of a maximised document, when it opens a submenu) or a
-// separator; an item with items opens a submenu.
-HMENU MakeMenu(const std::vector<model::MenuItem>& items, bool bar) {
-    HMENU menu = bar ? CreateMenu() : CreatePopupMenu();
-    for (const model::MenuItem& item : items) {
-        HMENU submenu = item.opensSubmenu ? MakeMenu(item.items, false) : nullptr;
-        if (item.text) {
-            if (submenu != nullptr) {
-                AppendMenuA(menu, MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(submenu),
-                            item.text->c_str());
-            } else {
-                AppendMenuA(menu, MF_STRING, item.id, item.text->c_str());
-            }
-        } else if (submenu != nullptr) {
-            AppendMenuA(menu, MF_BITMAP | MF_POPUP, reinterpret_cast<UINT_PTR>(submenu),
-                        reinterpret_cast<LPCSTR>(HBMMENU_SYSTEM));
-        } else {
-            AppendMenuA(menu, MF_SEPARATOR, item.id, nullptr);
-        }
-    }
-    return menu;
-}
-
 HWND MakeTopLevel(const char* title, int x, int y, int width, int height) {
     return CreateWindowExA(0, kPlainClass, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, width, height,
                            nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
@@ -108,7 +87,11 @@ std::string WindowName(HWND window) {
 bool MakeHostWindows(const scenario::PublisherSetup& setup) {
     if (!RegisterClasses()) return false;
     Windows& windows = Wins();
-    HMENU menuBar = setup.menuBar ? MakeMenu(*setup.menuBar, true) : nullptr;
+    HMENU menuBar = setup.menuBar ? BuildMenu(*setup.menuBar, true) : nullptr;
+    if (setup.menuBar) {
+        if (std::optional<std::string> difference = MenuDifference(menuBar, *setup.menuBar, "menuBar"))
+            Fail("the menu bar Wine built is not the scenario's: " + *difference);
+    }
     windows.frame =
         CreateWindowExA(0, kFrameClass, "Finale", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0,
                         1024, 740, nullptr, menuBar, GetModuleHandleA(nullptr), nullptr);

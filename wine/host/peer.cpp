@@ -41,6 +41,26 @@ std::optional<std::string> Ask(const std::string& command) {
     return ReadLine();
 }
 
+// A name as the peer takes it.
+std::string Hex(const std::string& text) {
+    return scenario::HexFromBytes(model::Bytes(text.begin(), text.end()));
+}
+
+// The block from an answer to "read" or "post".
+std::optional<scenario::PublishedBlock> BlockFromAnswer(const std::string& name,
+                                                        const std::optional<std::string>& answer) {
+    if (!answer) host::Fail("the other process did not answer");
+    if (*answer == "absent") return std::nullopt;
+    scenario::PublishedBlock block;
+    block.name = name;
+    unsigned long size = 0;
+    long value = 0;
+    const int read = std::sscanf(answer->c_str(), "block %lu %ld", &size, &value);
+    if (read < 1) host::Fail("the other process answered '" + *answer + "'");
+    if (read == 2) block.menuId = static_cast<int32_t>(value);
+    return block;
+}
+
 }  // namespace
 
 namespace host {
@@ -96,29 +116,25 @@ void StopPeer() {
 }
 
 bool PeerHoldsBlock(const std::string& name, const model::Bytes& bytes, bool readOnlyForOthers) {
-    return Ask(std::string(readOnlyForOthers ? "readonly " : "block ") +
-               scenario::HexFromBytes(model::Bytes(name.begin(), name.end())) + " " +
+    return Ask(std::string(readOnlyForOthers ? "readonly " : "block ") + Hex(name) + " " +
                scenario::HexFromBytes(bytes)) == std::optional<std::string>("ok");
 }
 
 bool PeerHoldsOtherObject(const std::string& name) {
-    return Ask("object " + scenario::HexFromBytes(model::Bytes(name.begin(), name.end()))) ==
-           std::optional<std::string>("ok");
+    return Ask("object " + Hex(name)) == std::optional<std::string>("ok");
 }
 
 std::optional<scenario::PublishedBlock> PeerReadsBlock(const std::string& name) {
-    const std::optional<std::string> answer =
-        Ask("read " + scenario::HexFromBytes(model::Bytes(name.begin(), name.end())));
-    if (!answer) Fail("the other process did not answer");
-    if (*answer == "absent") return std::nullopt;
-    scenario::PublishedBlock block;
-    block.name = name;
-    unsigned long size = 0;
-    long value = 0;
-    const int read = std::sscanf(answer->c_str(), "block %lu %ld", &size, &value);
-    if (read < 1) Fail("the other process answered '" + *answer + "'");
-    if (read == 2) block.menuId = static_cast<int32_t>(value);
-    return block;
+    return BlockFromAnswer(name, Ask("read " + Hex(name)));
+}
+
+std::optional<scenario::PublishedBlock> PeerPostsCommand(const std::string& name,
+                                                         const std::string& windowClass, bool* posted) {
+    const std::optional<std::string> answer = Ask("post " + Hex(name) + " " + Hex(windowClass));
+    const std::string suffix = " posted";
+    *posted = answer && answer->size() > suffix.size() &&
+              answer->compare(answer->size() - suffix.size(), suffix.size(), suffix) == 0;
+    return BlockFromAnswer(name, answer);
 }
 
 HWND PeerWindow() { return peerWindow; }

@@ -25,6 +25,11 @@ bool PeerHoldsOtherObject(const std::string& name);
 // The block as the peer reads it by name, or nothing when no block of that
 // name exists.
 std::optional<scenario::PublishedBlock> PeerReadsBlock(const std::string& name);
+// The block as the peer reads it by name, and whether the peer then posted
+// WM_COMMAND with the identifier it holds to the top-level window of that
+// class (it does not for 0).
+std::optional<scenario::PublishedBlock> PeerPostsCommand(const std::string& name,
+                                                         const std::string& windowClass, bool* posted);
 // The peer's top-level window.
 HWND PeerWindow();
 

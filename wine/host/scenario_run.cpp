@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "command_start.h"
 #include "host.h"
 #include "peer.h"
 #include "planted_libraries.h"
@@ -123,17 +124,17 @@ void SetUpOtherProcess(const scenario::Scenario& scenario) {
     }
 }
 
-void Invoke(const EntryPoints& entries, const scenario::Invocation& invocation) {
+void Invoke(const EntryPoints& entries, const scenario::Scenario& scenario, size_t index) {
+    const scenario::Invocation& invocation = scenario.invocations[index];
     scenario::RunRecord& run = W().run;
     run.invocations.emplace_back();
     scenario::InvocationRecord& record = run.invocations.back();
     record.name = invocation.name;
     W().invocation = &record;
     W().cursor = scenario::StepCursor{&invocation.ui, 0};
-    ActivateForInvocation();
-    HoldKeys(invocation.ctrl, invocation.shift);
-    record.result = Low16(entries.invoke(Wins().owner, 0, 0, 0));
-    ReleaseKeys();
+    StartCommand(
+        scenario, invocation, run.menuText, "invocations[" + std::to_string(index) + "]",
+        [&entries]() { return entries.invoke(Wins().owner, 0, 0, 0); }, record);
     record.unusedSteps = scenario::UnusedSteps(W().cursor);
     if (W().options.documentAfterEach) record.recordsAfter = W().document.records;
     W().invocation = nullptr;
@@ -233,7 +234,7 @@ scenario::RunRecord RunScenario(const scenario::Scenario& scenario, const RunFil
     scenario::RecordCommand(command, run);
     SendHostMessages(scenario.publisher.messagesBefore, scenario.publisher.documentWindows,
                      scenario.publisher.refuseView);
-    for (const scenario::Invocation& invocation : scenario.invocations) Invoke(entries, invocation);
+    for (size_t i = 0; i < scenario.invocations.size(); ++i) Invoke(entries, scenario, i);
     run.published = PeerReadsBlock(BlockName(scenario));
     if (scenario.terminate) {
         run.terminateResult = entries.terminate(0);

@@ -1,20 +1,25 @@
 // The scenario's user, playing on the real windows as a person's input
 // would: mouse clicks on buttons, list entries, combo entries and up-down
 // arrows, and typing character by character, so that the controls' own
-// rules (digits only, the text limit) act. Message boxes are read from the
+// rules (digits only, the text limit) act; key presses as real keyboard
+// input, which the dialog manager takes. Message boxes are read from the
 // screen and answered by a click on one of their buttons.
 //
 // The driver runs from a thread timer, which ticks inside every modal loop
-// (the dialogs' and the message boxes') once the input posted before has
-// been handled: a timer message comes only when nothing else is queued. Each
-// tick does one thing: it answers a new message box, or waits for an
-// answered one to close, or makes the next move in the innermost dialog.
+// (the dialogs', the message boxes' and the menus') and in the host's own
+// message loop once the input posted before has been handled: a timer
+// message comes only when nothing else is queued. Each tick does one thing:
+// it answers a new message box, or waits for an answered one to close, or
+// makes the next move in the innermost dialog, or in the menu the user is
+// picking the command from.
 #include <algorithm>
 #include <set>
 
+#include "command_start.h"
 #include "host.h"
 #include "model/closing.h"
 #include "model/ledger.h"
+#include "real_input.h"
 #include "screenshots.h"
 
 using namespace host;
@@ -179,9 +184,38 @@ Move Unfit(const std::string& why, std::string* problem) {
     return Move::Unfit;
 }
 
+// One key press of a keyboard action: the presses of a key, or the
+// characters of a text, one a move. Alt with a letter that no control
+// underlines fits no user; one that only disabled controls underline is
+// refused, as an action on a disabled control is.
+Move PressKeys(DialogFrame& frame, const scenario::DialogAction& action, int phase, std::string* problem) {
+    const bool key = action.kind == scenario::DialogAction::Key;
+    const size_t presses = key ? static_cast<size_t>(action.times) : action.text.size();
+    if (presses == 0) return Move::Done;
+    if (key && action.key.alt) {
+        const char letter = static_cast<char>(action.key.key);
+        switch (model::ReachByMnemonic(MnemonicHolders(frame.window), letter)) {
+            case model::MnemonicReach::None:
+                return Unfit(model::Format("no control of dialog %d underlines the letter %c",
+                                           frame.templateId, letter),
+                             problem);
+            case model::MnemonicReach::OnlyDisabled: return Move::Refused;
+            case model::MnemonicReach::Enabled: break;
+        }
+    }
+    if (key) {
+        PressKey(action.key);
+    } else {
+        TypeCharacter(action.text[static_cast<size_t>(phase)]);
+    }
+    return static_cast<size_t>(phase) + 1 < presses ? Move::Again : Move::Done;
+}
+
 // One move of an action in an open dialog. Selecting a combo entry takes two:
 // a click that opens its list, then a click on the entry.
 Move Perform(DialogFrame& frame, const scenario::DialogAction& action, int phase, std::string* problem) {
+    if (action.kind == scenario::DialogAction::Key || action.kind == scenario::DialogAction::Keys)
+        return PressKeys(frame, action, phase, problem);
     HWND control = GetDlgItem(frame.window, action.control);
     if (control == nullptr) {
         return Unfit(model::Format("dialog %d has no control %d", frame.templateId, action.control), problem);
@@ -245,6 +279,8 @@ Move Perform(DialogFrame& frame, const scenario::DialogAction& action, int phase
             Click(control, POINT{(rect.left + rect.right) / 2, action.up ? height / 4 : height * 3 / 4});
             return Move::Done;
         }
+        case scenario::DialogAction::Key:
+        case scenario::DialogAction::Keys: break;
     }
     return Move::Done;
 }
@@ -328,6 +364,10 @@ void TickOnce() {
     }
     if (!answeredBoxes.empty()) return;
     std::vector<DialogFrame*>& frames = OpenDialogs();
+    if (frames.empty() && MenuPickPending()) {
+        MoveInMenu();
+        return;
+    }
     if (frames.empty() || !frames.back()->open) return;
     MoveIn(*frames.back());
 }

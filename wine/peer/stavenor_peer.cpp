@@ -11,6 +11,11 @@
 //   object NAME        hold an event of that name                    -> ok
 //   read NAME          -> "absent", or "block SIZE" and the int32 at
 //                         offset 0 when the block has 4 bytes or more
+//   post NAME CLASS    reads the block as "read" does and, when it holds
+//                      an identifier that is not 0, posts WM_COMMAND with
+//                      it to the top-level window of that class, as a
+//                      program that runs the command does -> the answer of
+//                      "read", then " posted" when it posted
 //   quit               end (so does the end of input)
 //
 // Its first line names its window: "window HANDLE".
@@ -102,6 +107,18 @@ std::string ReadBlock(const std::string& name) {
     return answer;
 }
 
+std::string PostCommand(const std::string& name, const std::string& windowClass) {
+    const std::string read = ReadBlock(name);
+    unsigned long size = 0;
+    long value = 0;
+    if (std::sscanf(read.c_str(), "block %lu %ld", &size, &value) != 2 || value == 0) return read;
+    HWND window = FindWindowA(windowClass.c_str(), nullptr);
+    if (window == nullptr || !PostMessageA(window, WM_COMMAND, static_cast<WPARAM>(value), 0)) {
+        return "error " + std::to_string(GetLastError());
+    }
+    return read + " posted";
+}
+
 DWORD WINAPI ReadCommands(LPVOID) {
     char line[4096];
     while (std::fgets(line, sizeof line, stdin) != nullptr) {
@@ -120,6 +137,8 @@ DWORD WINAPI ReadCommands(LPVOID) {
             Answer(HoldObject(NameFrom(first)));
         } else if (what == "read" && parts == 2) {
             Answer(ReadBlock(NameFrom(first)));
+        } else if (what == "post" && parts == 3) {
+            Answer(PostCommand(NameFrom(first), NameFrom(second)));
         } else {
             Answer("unknown command");
         }
