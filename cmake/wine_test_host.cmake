@@ -121,3 +121,14 @@ foreach(scenario ${STAVENOR_SCENARIOS})
     set_tests_properties(wine.${name}.${convention} PROPERTIES RESOURCE_LOCK wine SKIP_RETURN_CODE 77)
   endforeach()
 endforeach()
+
+# The Wine harness through ./run, as a user runs it, and a short soak of the
+# two runners. Each takes the checkout's Wine environment itself, so they
+# carry the label "harness": ./run test runs them after the tests above,
+# once it has stopped its own environment (ctest -L harness).
+foreach(check leftovers concurrent)
+  add_test(NAME harness.${check} COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/wine/harness_check.py ${check})
+  set_tests_properties(harness.${check} PROPERTIES LABELS harness RUN_SERIAL TRUE SKIP_RETURN_CODE 77 TIMEOUT 900)
+endforeach()
+add_test(NAME harness.soak COMMAND ${CMAKE_SOURCE_DIR}/run soak 40 --seed 15)
+set_tests_properties(harness.soak PROPERTIES LABELS harness RUN_SERIAL TRUE TIMEOUT 900)
