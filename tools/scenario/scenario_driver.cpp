@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "dialog_actions.h"
+#include "model/closing.h"
+#include "model/ledger.h"
 #include "model/text.h"
 #include "platform/wrap.h"
 #include "publisher_driver.h"
@@ -66,6 +68,10 @@ class StepScript {
         const std::optional<int> answer = TakeMessageBoxStep(cursor_);
         if (!answer) {
             box.unscripted = true;
+            return sim::ClosingAnswer(box.style);
+        }
+        if (!model::HasAnswerButton(box.style, *answer)) {
+            model::Breach(sim::W(), model::NoButtonBreach(box.caption, *answer));
             return sim::ClosingAnswer(box.style);
         }
         return *answer;
