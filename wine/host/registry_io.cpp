@@ -20,7 +20,14 @@ bool SetUpRegistry(const std::optional<std::vector<scenario::RegistryValue>>& va
     }
     bool written = true;
     for (const scenario::RegistryValue& value : *values) {
-        written = written && RegSetValueExA(key, value.name.c_str(), 0, value.type, value.data.data(),
+        // For a string type RegSetValueExA looks at the byte after the data:
+        // when the data does not end in a zero byte and that one is zero, it
+        // stores it too, as if the caller had forgotten to count it (Windows
+        // NT does the same). A byte that is not zero after the data keeps the
+        // value as the scenario gives it.
+        model::Bytes data = value.data;
+        data.push_back(0xFF);
+        written = written && RegSetValueExA(key, value.name.c_str(), 0, value.type, data.data(),
                                             static_cast<DWORD>(value.data.size())) == ERROR_SUCCESS;
     }
     RegCloseKey(key);
