@@ -30,7 +30,7 @@ int ClosingAnswer(uint32_t style) {
 bool HasAnswerButton(uint32_t style, int answer) {
     // The buttons of each MB_ button set, by answer id.
     static const int kButtons[7][3] = {
-        {kIdOk, 0, 0}, {kIdOk, kIdCancel, 0}, {kIdAbort, 4, 5}, {6, kIdNo, kIdCancel},
+        {kIdOk, 0, 0}, {kIdOk, kIdCancel, 0}, {kIdAbort, 4, 5},    {6, kIdNo, kIdCancel},
         {6, kIdNo, 0}, {4, kIdCancel, 0},     {kIdCancel, 10, 11},
     };
     const uint32_t set = style & kButtonsMask;

@@ -183,6 +183,7 @@ wine_env_start() {
         >>"$WINE_ENV_LOCK.owner"
     # The guard: should this shell be killed outright, it stops the
     # environment in its place, and holds the lock until it has.
+    # shellcheck disable=SC2016 # the guard's own shell expands them
     setpriv --pdeathsig TERM bash -c '. "$1"; shift; wine_env_guard "$@"' guard "$WINE_ENV_SCRIPT" \
         "$WINEPREFIX" "$WINE_ENV_SERVER_PID" "$WINE_ENV_XVFB_PID" "$WINE_ENV_LOCK" "$WINE_ENV_LOCK_FD" \
         </dev/null >/dev/null &
@@ -216,9 +217,9 @@ wine_env_guard() {
 # Ends a process and waits until it has gone (a child is reaped, another
 # process is watched), at most 5 s.
 wine_env_end() {
-    local pid=$1 signal=$2 i
+    local pid=$1 signal=$2
     kill "-$signal" "$pid" 2>/dev/null || return 0
-    for i in $(seq 1 100); do
+    for _ in $(seq 1 100); do
         [ -e "/proc/$pid" ] || break
         [ "$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)" = Z ] && break
         sleep 0.05
