@@ -18,7 +18,6 @@ CLICKABLE = {OPTIONS: [1, 2, 121, 105, 106, 108, 109, 118], CONFIRM: [6, 7, 130]
 LISTS = {103: 15, 120: 4}  # list or combo box: its number of entries
 FIELDS = [110, 112, 115, 117]
 SPINNERS = [122, 123, 124, 125, 126]
-CLOSING = {OPTIONS: [1, 2, 121], CONFIRM: [6, 7]}
 ANSWERS = ["ok", "yes", "no", "cancel"]
 
 FONT_SIZES = [8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48]
@@ -107,9 +106,9 @@ def feature_unit(rng, scenario):
 
 
 def feature_part_mode(rng, scenario):
-    if not chance(rng, 0.25):
+    if not chance(rng, 0.2):
         return False
-    scenario.setdefault("score", {})["partMode"] = rng.choice([-8, -8, 0, int16(rng)])
+    scenario.setdefault("score", {})["partMode"] = rng.choice([-8, 0, 0, int16(rng)])
     return True
 
 
@@ -132,7 +131,7 @@ def feature_records(rng, scenario):
         kind = rng.random()
         if kind < 0.6:
             form = rng.choice([PLAIN_TEXT, NUMBERED_TEXT])
-            text = form.format(rng.choice(FONT_SIZES + [rng.randint(-5, 200)]))
+            text = form.format(rng.choice([14, 14, 14] + FONT_SIZES + [rng.randint(-5, 200)]))
         elif kind < 0.85:
             text = latin1_text(rng, PRINTABLE, 40)
         else:  # a near miss: a divider's text with one character changed or cut short
@@ -170,12 +169,12 @@ def feature_helper(rng, scenario):
     if not chance(rng, 0.3):
         return False
     helper = {}
-    if chance(rng, 0.1):
+    if chance(rng, 0.05):
         helper["present"] = False
     for key, usual in [("initByFinale", 1), ("version", 2), ("handshake", 1)]:
-        if chance(rng, 0.15):
+        if chance(rng, 0.08):
             helper[key] = rng.choice([0, usual + 1, 0x10000 + usual, int32(rng)])
-    if chance(rng, 0.2):
+    if chance(rng, 0.1):
         helper["missing"] = rng.sample(HELPER_ENTRIES, rng.randint(1, 3))
     pages = len(scenario.get("score", {}).get("pages", []))
     systems = sum(len(p["systems"]) for p in scenario.get("score", {}).get("pages", []))
@@ -351,7 +350,21 @@ def feature_system_refusals(rng, scenario):
 # ---------------------------------------------------------------------------
 # Invocations: keys held, dialogs with their actions, message boxes
 
-def options_action(rng):
+def page_text(rng, pages):
+    """What a user types into a page field: usually a page of the score."""
+    if chance(rng, 0.8):
+        return str(rng.randint(1, max(1, pages)))
+    return latin1_text(rng, NUMBER_TEXT, 4)
+
+
+def measurement_text(rng):
+    """What a user types into the H or V field: usually a small number."""
+    if chance(rng, 0.75):
+        return rng.choice(["0", "1", "-1", "0.5", "12", "-30", "250", "-250", "1000", "72"])
+    return latin1_text(rng, NUMBER_TEXT if chance(rng, 0.7) else PRINTABLE, 6)
+
+
+def options_action(rng, pages):
     roll = rng.random()
     if roll < 0.3:
         return ["click", rng.choice([105, 106, 108, 109, 118])]
@@ -359,38 +372,41 @@ def options_action(rng):
         control = rng.choice(list(LISTS))
         return ["select", control, rng.randrange(LISTS[control])]
     if roll < 0.8:
-        alphabet = NUMBER_TEXT if chance(rng, 0.85) else PRINTABLE
-        return ["type", rng.choice(FIELDS), latin1_text(rng, alphabet, 6)]
+        field = rng.choice(FIELDS)
+        return ["type", field, page_text(rng, pages) if field in (110, 112) else measurement_text(rng)]
     return ["spin", rng.choice(SPINNERS), rng.choice(["up", "down"])]
 
 
-def dialog_step(rng, template):
+def dialog_step(rng, template, pages, closing=None):
     actions = []
     if template == OPTIONS:
-        actions = [options_action(rng) for _ in range(rng.randint(0, 4))]
-    elif chance(rng, 0.4):
+        actions = [options_action(rng, pages) for _ in range(rng.choice([0, 0, 1, 2, 3, 4]))]
+    elif chance(rng, 0.3):
         actions = [["click", 130]]
-    if not chance(rng, 0.15):  # else the dialog is left open
-        actions.append(["click", rng.choice(CLOSING[template])])
+    if closing is None:
+        closing = rng.choice({OPTIONS: [1, 1, 1, 121, 121, 2], CONFIRM: [6, 6, 6, 7]}[template])
+    if not chance(rng, 0.1):  # else the dialog is left open
+        actions.append(["click", closing])
     if chance(rng, 0.05):  # an action after the dialog closed
         actions.append(["click", rng.choice(CLICKABLE[template])])
     return {"dialog": template, "actions": actions}
 
 
-def invocation(rng):
+def invocation(rng, pages):
     entry = {}
-    if chance(rng, 0.2):
+    if chance(rng, 0.15):
         entry["ctrl"] = True
-    if chance(rng, 0.2):
+    if chance(rng, 0.15):
         entry["shift"] = True
     steps = []
-    if chance(rng, 0.4):
-        steps.append(dialog_step(rng, CONFIRM))
+    if chance(rng, 0.7):
+        steps.append(dialog_step(rng, CONFIRM, pages))
     if chance(rng, 0.85):
-        steps.append(dialog_step(rng, OPTIONS))
-    for _ in range(rng.choice([0, 0, 1, 1, 2])):
-        steps.append({"messageBox": rng.choice(ANSWERS)})
-    if chance(rng, 0.1):
+        steps.append(dialog_step(rng, OPTIONS, pages))
+    # Remove asks before it deletes; OK may bring up an error.
+    for _ in range(rng.choice([0, 1, 1, 1, 2])):
+        steps.append({"messageBox": rng.choice(ANSWERS + ["yes"])})
+    if chance(rng, 0.08):
         rng.shuffle(steps)
     if steps:
         entry["ui"] = steps
@@ -400,7 +416,8 @@ def invocation(rng):
 def feature_invocations(rng, scenario):
     if not chance(rng, 0.9):
         return False
-    scenario["invocations"] = [invocation(rng) for _ in range(rng.choice([1, 1, 2, 2, 3, 4]))]
+    pages = len(scenario.get("score", {}).get("pages", []))
+    scenario["invocations"] = [invocation(rng, pages) for _ in range(rng.choice([1, 1, 2, 2, 3, 4]))]
     return True
 
 
