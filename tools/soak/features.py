@@ -233,7 +233,8 @@ def registry_value(rng, name):
     elif name.lower() == "showwarning" and chance(rng, 0.6):
         data = rng.choice(["0000", "0100", "ffff", "0001"])
     else:
-        data = hex_bytes(rng, rng.choice(REGISTRY_LENGTHS + [rng.randint(0, 300)] + [5000] * chance(rng, 0.05)))
+        lengths = REGISTRY_LENGTHS + [rng.randint(0, 300)] + ([5000] if chance(rng, 0.05) else [])
+        data = hex_bytes(rng, rng.choice(lengths))
     if chance(rng, 0.7):
         return data
     return {"type": rng.choice(REGISTRY_TYPES), "hex": data}
@@ -308,14 +309,14 @@ def feature_menu_bar(rng, scenario):
 def feature_document_windows(rng, scenario):
     if not chance(rng, 0.5):
         return False
-    scenario["documentWindows"] = rng.choice([1, 1, 2, 3, 0])
+    scenario["documentWindows"] = rng.choice([1, 1, 2, 3, 0, 12])
     return True
 
 
 def feature_messages_before(rng, scenario):
     if not chance(rng, 0.3):
         return False
-    scenario["messagesBefore"] = rng.choice([1, 2, 3, 4, 7, 20])
+    scenario["messagesBefore"] = rng.choice([1, 2, 3, 4, 7, 20, 300])
     return True
 
 
