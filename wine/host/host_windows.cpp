@@ -3,6 +3,8 @@
 // plug-in's dialogs and messages are owned by. Windows are named as in
 // results.
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "host.h"
 #include "host_messages.h"
@@ -63,8 +65,14 @@ bool RegisterClasses() {
 // A menu from the scenario's items: an item without text is a picture (the
 // system menu of a maximised document, when it opens a submenu) or a
 // separator; an item with items opens a submenu.
+//
+// An item inserted after one whose picture is the system menu goes in front
+// of it: the menu keeps such pictures (the MDI buttons) at its end. So the
+// pictures are put in place only once every item is there, each over a
+// placeholder at its own position, which changing an item keeps.
 HMENU MakeMenu(const std::vector<model::MenuItem>& items, bool bar) {
     HMENU menu = bar ? CreateMenu() : CreatePopupMenu();
+    std::vector<std::pair<UINT, HMENU>> pictures;
     for (const model::MenuItem& item : items) {
         HMENU submenu = item.opensSubmenu ? MakeMenu(item.items, false) : nullptr;
         if (item.text) {
@@ -75,11 +83,15 @@ HMENU MakeMenu(const std::vector<model::MenuItem>& items, bool bar) {
                 AppendMenuA(menu, MF_STRING, item.id, item.text->c_str());
             }
         } else if (submenu != nullptr) {
-            AppendMenuA(menu, MF_BITMAP | MF_POPUP, reinterpret_cast<UINT_PTR>(submenu),
-                        reinterpret_cast<LPCSTR>(HBMMENU_SYSTEM));
+            pictures.emplace_back(static_cast<UINT>(GetMenuItemCount(menu)), submenu);
+            AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
         } else {
             AppendMenuA(menu, MF_SEPARATOR, item.id, nullptr);
         }
+    }
+    for (const auto& [position, submenu] : pictures) {
+        ModifyMenuA(menu, position, MF_BYPOSITION | MF_BITMAP | MF_POPUP, reinterpret_cast<UINT_PTR>(submenu),
+                    reinterpret_cast<LPCSTR>(HBMMENU_SYSTEM));
     }
     return menu;
 }
