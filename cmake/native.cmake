@@ -83,6 +83,10 @@ find_program(PYTHON3 python3 REQUIRED)
 add_test(NAME scenario.runner_checks
          COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/scenarios/runner_checks.py $<TARGET_FILE:stavenor-scenario>)
 
+# The soak's generator and shrinker, without Wine.
+add_test(NAME soak.tools COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/soak/check_soak_tools.py
+                                 $<TARGET_FILE:stavenor-scenario>)
+
 # The page drawings against the records they are drawn from: a hand-made
 # result, and the bundled sample run through a story of three runs.
 add_test(NAME demo.render_check

@@ -158,3 +158,14 @@ add_test(NAME wine.guide
          COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/demo/guide_check.py --native ${STAVENOR_NATIVE_RUNNER}
                  --wine-host $<TARGET_FILE:finale_test_host> --helper $<TARGET_FILE:tamber_cdecl>)
 set_tests_properties(wine.guide PROPERTIES RESOURCE_LOCK wine SKIP_RETURN_CODE 77)
+
+# The Wine harness through ./run, as a user runs it, and a short soak of the
+# two runners. Each takes the checkout's Wine environment itself, so they
+# carry the label "harness": ./run test runs them after the tests above,
+# once it has stopped its own environment (ctest -L harness).
+foreach(check leftovers concurrent)
+  add_test(NAME harness.${check} COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/wine/harness_check.py ${check})
+  set_tests_properties(harness.${check} PROPERTIES LABELS harness RUN_SERIAL TRUE SKIP_RETURN_CODE 77 TIMEOUT 900)
+endforeach()
+add_test(NAME harness.soak COMMAND ${CMAKE_SOURCE_DIR}/run soak 70 --seed 15)
+set_tests_properties(harness.soak PROPERTIES LABELS harness RUN_SERIAL TRUE TIMEOUT 900)

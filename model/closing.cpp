@@ -1,8 +1,8 @@
 #include "model/closing.h"
 
-#include <algorithm>
 #include <iterator>
-#include <vector>
+
+#include "model/ledger.h"
 
 namespace model {
 
@@ -34,21 +34,28 @@ int ClosingAnswer(uint32_t style) {
     }
 }
 
-bool HasAnswer(uint32_t style, int answer) {
-    // The buttons of each button style, by the style's number.
-    static const std::vector<int> kButtons[] = {
-        {kIdOk},                                // MB_OK
-        {kIdOk, kIdCancel},                     // MB_OKCANCEL
+bool HasAnswerButton(uint32_t style, int answer) {
+    // The buttons of each button set, by the set's number (0 where a set
+    // has fewer than three).
+    static const int kButtons[][3] = {
+        {kIdOk, 0, 0},                          // MB_OK
+        {kIdOk, kIdCancel, 0},                  // MB_OKCANCEL
         {kIdAbort, kIdRetry, kIdIgnore},        // MB_ABORTRETRYIGNORE
         {kIdYes, kIdNo, kIdCancel},             // MB_YESNOCANCEL
-        {kIdYes, kIdNo},                        // MB_YESNO
-        {kIdRetry, kIdCancel},                  // MB_RETRYCANCEL
+        {kIdYes, kIdNo, 0},                     // MB_YESNO
+        {kIdRetry, kIdCancel, 0},               // MB_RETRYCANCEL
         {kIdCancel, kIdTryAgain, kIdContinue},  // MB_CANCELTRYCONTINUE
     };
-    const uint32_t buttons = style & kButtonsMask;
-    if (buttons >= std::size(kButtons)) return answer == kIdOk;
-    const std::vector<int>& ids = kButtons[buttons];
-    return std::find(ids.begin(), ids.end(), answer) != ids.end();
+    const uint32_t set = style & kButtonsMask;
+    if (set >= std::size(kButtons) || answer == 0) return false;
+    for (int id : kButtons[set]) {
+        if (id == answer) return true;
+    }
+    return false;
+}
+
+std::string NoButtonBreach(const std::string& caption, int answer) {
+    return Format("message box \"%s\" has no button %d to answer with", caption.c_str(), answer);
 }
 
 int32_t ClosingCommand(int32_t templateId) { return templateId == kConfirmDialogId ? kIdNo : kIdCancel; }

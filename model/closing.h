@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace model {
 
@@ -9,9 +10,12 @@ namespace model {
 // where there is one, else No, else the only (OK) button; Abort for
 // Abort/Retry/Ignore.
 int ClosingAnswer(uint32_t style);
-// Whether a message box of this style has the button that gives this answer
-// (IDOK, IDCANCEL, IDYES, ...).
-bool HasAnswer(uint32_t style, int answer);
+// Whether a message box of this style has the button of this answer (IDOK,
+// IDCANCEL, ...): a user can give no other.
+bool HasAnswerButton(uint32_t style, int answer);
+// What the test worlds record when a scenario answers a message box with a
+// button it does not have (it is then closed as a user would).
+std::string NoButtonBreach(const std::string& caption, int answer);
 // The command a user's closing sends to one of the module's dialogs:
 // Cancel (2) for the options dialog, No (7) for the final-layout
 // confirmation 20129.

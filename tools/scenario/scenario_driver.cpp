@@ -122,9 +122,8 @@ class StepScript {
         }
         // A box without the scripted answer's button is closed as a user
         // would, and the script's mistake noted, as the Wine runner does.
-        if (!model::HasAnswer(box.style, *answer)) {
-            model::Breach(sim::W(), model::Format("message box \"%s\" has no button %d to answer with",
-                                                  box.caption.c_str(), *answer));
+        if (!model::HasAnswerButton(box.style, *answer)) {
+            model::Breach(sim::W(), model::NoButtonBreach(box.caption, *answer));
             return sim::ClosingAnswer(box.style);
         }
         return *answer;

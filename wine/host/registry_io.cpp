@@ -20,7 +20,14 @@ bool SetUpRegistry(const std::optional<std::vector<scenario::RegistryValue>>& va
     }
     bool written = true;
     for (const scenario::RegistryValue& value : *values) {
-        written = written && RegSetValueExA(key, value.name.c_str(), 0, value.type, value.data.data(),
+        // For a string type RegSetValueExA looks at the byte after the data:
+        // when the data does not end in a zero byte and that one is zero, it
+        // stores it too, as if the caller had forgotten to count it (Windows
+        // NT does the same). A byte that is not zero after the data keeps the
+        // value as the scenario gives it.
+        model::Bytes data = value.data;
+        data.push_back(0xFF);
+        written = written && RegSetValueExA(key, value.name.c_str(), 0, value.type, data.data(),
                                             static_cast<DWORD>(value.data.size())) == ERROR_SUCCESS;
     }
     RegCloseKey(key);
@@ -31,15 +38,27 @@ std::optional<std::vector<scenario::RegistryValue>> ReadRegistry() {
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, scenario::kPluginKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
         return std::nullopt;
+    // Room for the longest name and the largest value of the key.
+    DWORD longestName = 0;
+    DWORD largestData = 0;
+    if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &longestName,
+                         &largestData, nullptr, nullptr) != ERROR_SUCCESS) {
+        RegCloseKey(key);
+        return std::vector<scenario::RegistryValue>{};
+    }
+    std::vector<char> name(longestName + 1);
+    model::Bytes data(largestData + 1);
     std::vector<scenario::RegistryValue> values;
     for (DWORD index = 0;; ++index) {
-        char name[16384] = {};
-        DWORD nameLength = sizeof name;
+        DWORD nameLength = static_cast<DWORD>(name.size());
         DWORD type = 0;
-        BYTE data[4096] = {};
-        DWORD size = sizeof data;
-        if (RegEnumValueA(key, index, name, &nameLength, nullptr, &type, data, &size) != ERROR_SUCCESS) break;
-        values.push_back({std::string(name, nameLength), type, model::Bytes(data, data + size)});
+        DWORD size = static_cast<DWORD>(data.size());
+        if (RegEnumValueA(key, index, name.data(), &nameLength, nullptr, &type, data.data(), &size) !=
+            ERROR_SUCCESS) {
+            break;
+        }
+        values.push_back(
+            {std::string(name.data(), nameLength), type, model::Bytes(data.begin(), data.begin() + size)});
     }
     RegCloseKey(key);
     // In the order of their lower-cased names, as the results list them.

@@ -164,8 +164,7 @@ void AnswerMessageBox(HWND box) {
         answer = model::ClosingAnswer(record.style);
     }
     if (!HasButton(box, *answer)) {
-        model::Breach(W().ledger, model::Format("message box \"%s\" has no button %d to answer with",
-                                                record.caption.c_str(), *answer));
+        model::Breach(W().ledger, model::NoButtonBreach(record.caption, *answer));
         answer = model::ClosingAnswer(record.style);
     }
     record.screenshot = Picture(box, "message-box");

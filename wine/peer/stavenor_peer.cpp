@@ -25,6 +25,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -119,16 +120,30 @@ std::string PostCommand(const std::string& name, const std::string& windowClass)
     return read + " posted";
 }
 
+// One line of input, of any length (a block's bytes come as hex), without
+// its line end; false at the end of the input.
+bool ReadLine(std::string* line) {
+    line->clear();
+    char chunk[4096];
+    while (std::fgets(chunk, sizeof chunk, stdin) != nullptr) {
+        line->append(chunk);
+        if (line->back() == '\n') break;
+    }
+    if (line->empty()) return false;
+    while (!line->empty() && (line->back() == '\n' || line->back() == '\r')) line->pop_back();
+    return true;
+}
+
 DWORD WINAPI ReadCommands(LPVOID) {
-    char line[4096];
-    while (std::fgets(line, sizeof line, stdin) != nullptr) {
-        std::string command = line;
-        while (!command.empty() && (command.back() == '\n' || command.back() == '\r')) command.pop_back();
-        char verb[16] = {};
-        char first[2048] = {};
-        char second[2048] = {};
-        const int parts = std::sscanf(command.c_str(), "%15s %2047s %2047s", verb, first, second);
-        const std::string what = parts >= 1 ? verb : "";
+    std::string command;
+    while (ReadLine(&command)) {
+        std::istringstream words(command);
+        std::string verb, first, second;
+        int parts = 0;
+        if (words >> verb) ++parts;
+        if (words >> first) ++parts;
+        if (words >> second) ++parts;
+        const std::string& what = verb;
         if (what == "quit") break;
         if ((what == "block" || what == "readonly") && parts == 3) {
             Answer(HoldBlock(NameFrom(first), scenario::BytesFromHex(second).value_or(model::Bytes{}),
