@@ -31,7 +31,7 @@ SCENARIOS = 300
 
 def check_generator(checks, runner):
     rng = random.Random(20)
-    used = {name: 0 for name, _ in features.FEATURES}
+    used = {name: 0 for name, _ in features.FEATURES + features.KINDS}
     reached = {"options dialog": 0, "placement": 0, "removal": 0}
     malformed = []
     with tempfile.TemporaryDirectory() as folder:

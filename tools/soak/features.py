@@ -20,6 +20,14 @@ FIELDS = [110, 112, 115, 117]
 SPINNERS = [122, 123, 124, 125, 126]
 ANSWERS = ["ok", "yes", "no", "cancel"]
 
+# The keys a user presses, and the letters each template underlines (Alt
+# with any other letter is no user's action: the scenario would be
+# malformed).
+KEYS = ["Tab", "Shift+Tab", "Enter", "Esc", "Space", "Up", "Down", "Left", "Right", "Home", "End", "PageUp",
+        "PageDown", "Backspace", "Delete"]
+MNEMONICS = {OPTIONS: "FTYPSHVAIR", CONFIRM: "YND"}
+STARTS = ["call", "menuKeyboard", "menuMouse", "otherProgram"]
+
 FONT_SIZES = [8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48]
 COMMAND_TEXT = "Kelmoor &Stavenor [v 1.07]..."
 PLAIN_TEXT = "^font(EngraverFontSet)^size({})^efx(plain)\u00bb"
@@ -171,6 +179,8 @@ def feature_helper(rng, scenario):
     helper = {}
     if chance(rng, 0.05):
         helper["present"] = False
+    if chance(rng, 0.08):
+        helper["loadedByHost"] = False
     for key, usual in [("initByFinale", 1), ("version", 2), ("handshake", 1)]:
         if chance(rng, 0.08):
             helper[key] = rng.choice([0, usual + 1, 0x10000 + usual, int32(rng)])
@@ -206,6 +216,32 @@ def feature_terminate(rng, scenario):
     if not chance(rng, 0.1):
         return False
     scenario["terminate"] = False
+    return True
+
+
+def feature_planted_libraries(rng, scenario):
+    if not chance(rng, 0.12):
+        return False
+    scenario["plantedLibraries"] = rng.sample(["currentFolder", "path"], rng.randint(1, 2))
+    return True
+
+
+def feature_init_count(rng, scenario):
+    if not chance(rng, 0.1):
+        return False
+    scenario["initCount"] = rng.choice([2, 2, 3])
+    return True
+
+
+def feature_after_unload(rng, scenario):
+    if not chance(rng, 0.15):
+        return False
+    after = {}
+    if chance(rng, 0.7):
+        after["messages"] = rng.choice([1, 4, 7, 30])
+    if chance(rng, 0.7):
+        after["documentWindows"] = rng.choice([1, 1, 2, 5])
+    scenario["afterUnload"] = after
     return True
 
 
@@ -365,6 +401,27 @@ def measurement_text(rng):
     return latin1_text(rng, NUMBER_TEXT if chance(rng, 0.7) else PRINTABLE, 6)
 
 
+def key_action(rng, template):
+    """A key press: a key of the dialog manager's, now and then pressed again, or Alt with an underlined
+    letter."""
+    if chance(rng, 0.2):
+        return ["key", "Alt+" + rng.choice(MNEMONICS[template])]
+    key = rng.choice(KEYS)
+    if chance(rng, 0.15):
+        return ["key", key, rng.choice([2, 3, 5, 16])]
+    return ["key", key]
+
+
+def keyboard_actions(rng, template, pages):
+    """A keyboard user's actions: keys, and typing into a field once the field has the focus."""
+    if template == OPTIONS and chance(rng, 0.3):
+        field = rng.choice(FIELDS)
+        more = page_text(rng, pages) if field in (110, 112) else rng.choice(["0", "5", "-", ".5", "12"])
+        return [["type", field, page_text(rng, pages) if field in (110, 112) else measurement_text(rng)],
+                ["key", rng.choice(["End", "Home", "Backspace", "Left"])], ["keys", more]]
+    return [key_action(rng, template)]
+
+
 def options_action(rng, pages):
     roll = rng.random()
     if roll < 0.3:
@@ -378,32 +435,63 @@ def options_action(rng, pages):
     return ["spin", rng.choice(SPINNERS), rng.choice(["up", "down"])]
 
 
-def dialog_step(rng, template, pages, closing=None):
+def dialog_step(rng, template, pages, keyboard, closing=None):
     actions = []
     if template == OPTIONS:
-        actions = [options_action(rng, pages) for _ in range(rng.choice([0, 0, 1, 2, 3, 4]))]
+        for _ in range(rng.choice([0, 0, 1, 2, 3, 4])):
+            if keyboard and chance(rng, 0.6):
+                actions += keyboard_actions(rng, template, pages)
+            else:
+                actions.append(options_action(rng, pages))
     elif chance(rng, 0.3):
-        actions = [["click", 130]]
+        actions = [["key", "Alt+D"] if keyboard and chance(rng, 0.5) else ["click", 130]]
     if closing is None:
         closing = rng.choice({OPTIONS: [1, 1, 1, 121, 121, 2], CONFIRM: [6, 6, 6, 7]}[template])
     if not chance(rng, 0.1):  # else the dialog is left open
-        actions.append(["click", closing])
+        if keyboard and chance(rng, 0.6):
+            # Enter presses the default button, or the focused one; Esc is Cancel; Alt reaches Remove,
+            # Yes and No by their letters.
+            actions.append(["key", rng.choice({OPTIONS: ["Enter", "Enter", "Esc", "Alt+R"],
+                                               CONFIRM: ["Enter", "Enter", "Esc", "Alt+Y", "Alt+N"]}[template])])
+        else:
+            actions.append(["click", closing])
     if chance(rng, 0.05):  # an action after the dialog closed
         actions.append(["click", rng.choice(CLICKABLE[template])])
     return {"dialog": template, "actions": actions}
 
 
-def invocation(rng, pages):
+def pickable_from_menu(bar):
+    """Whether a user can pick the command from this menu bar: the host's command item is the first,
+    depth first, whose text is the command's and which opens no submenu, and every menu on the way to it
+    must have a text to be opened by."""
+    def search(items, reachable):
+        for item in items:
+            text = item.get("text")
+            if "items" in item:
+                found = search(item["items"], reachable and bool(text))
+                if found is not None:
+                    return found
+            elif text == COMMAND_TEXT:
+                return reachable
+        return None
+    return bool(search(bar or [], True)) and any("items" in item for item in bar)
+
+
+def invocation(rng, pages, bar):
     entry = {}
     if chance(rng, 0.15):
         entry["ctrl"] = True
     if chance(rng, 0.15):
         entry["shift"] = True
+    if chance(rng, 0.3):
+        starts = ["otherProgram", "call"] + (["menuKeyboard", "menuMouse"] if pickable_from_menu(bar) else [])
+        entry["start"] = rng.choice(starts)
+    keyboard = chance(rng, 0.35)
     steps = []
     if chance(rng, 0.7):
-        steps.append(dialog_step(rng, CONFIRM, pages))
+        steps.append(dialog_step(rng, CONFIRM, pages, keyboard))
     if chance(rng, 0.85):
-        steps.append(dialog_step(rng, OPTIONS, pages))
+        steps.append(dialog_step(rng, OPTIONS, pages, keyboard))
     # Remove asks before it deletes; OK may bring up an error.
     for _ in range(rng.choice([0, 1, 1, 1, 2])):
         steps.append({"messageBox": rng.choice(ANSWERS + ["yes"])})
@@ -418,7 +506,8 @@ def feature_invocations(rng, scenario):
     if not chance(rng, 0.9):
         return False
     pages = len(scenario.get("score", {}).get("pages", []))
-    scenario["invocations"] = [invocation(rng, pages) for _ in range(rng.choice([1, 1, 2, 2, 3, 4]))]
+    bar = scenario.get("menuBar")
+    scenario["invocations"] = [invocation(rng, pages, bar) for _ in range(rng.choice([1, 1, 2, 2, 3, 4]))]
     return True
 
 
@@ -433,6 +522,9 @@ FEATURES = [
     ("version value", feature_version_value),
     ("host refusals", feature_host_refusals),
     ("no termination", feature_terminate),
+    ("planted libraries", feature_planted_libraries),
+    ("initialised again", feature_init_count),
+    ("after the unload", feature_after_unload),
     ("registry", feature_registry),
     ("menu bar", feature_menu_bar),
     ("document windows", feature_document_windows),
@@ -443,10 +535,29 @@ FEATURES = [
 ]
 
 
+# Kinds of users and starts inside the invocations, counted apart from the
+# features that make them.
+def keyboard_user(scenario):
+    return any(action[0] in ("key", "keys") for run in scenario.get("invocations", [])
+               for step in run.get("ui", []) for action in step.get("actions", []))
+
+
+def started_as(*starts):
+    return lambda scenario: any(run.get("start") in starts for run in scenario.get("invocations", []))
+
+
+KINDS = [
+    ("keyboard user", keyboard_user),
+    ("command from the menu", started_as("menuKeyboard", "menuMouse")),
+    ("command by another program", started_as("otherProgram")),
+]
+
+
 def generate(rng):
-    """One random scenario and the names of the features it has."""
+    """One random scenario and the names of the features (and kinds) it has."""
     scenario, used = {}, []
     for name, feature in FEATURES:
         if feature(rng, scenario):
             used.append(name)
+    used += [name for name, has in KINDS if has(scenario)]
     return scenario, used

@@ -118,7 +118,7 @@ def main():
     runners = Runners(args.native, args.host, {"cdecl": args.cdecl, "stdcall": args.stdcall}, args.work)
     rng = random.Random(args.seed)
     print(f"soak: {args.count} scenarios from seed {args.seed}", file=sys.stderr)
-    tally = {name: 0 for name, _ in features.FEATURES}
+    tally = {name: 0 for name, _ in features.FEATURES + features.KINDS}
     ran = skipped = differences = 0
     started = time.monotonic()
     tty = sys.stderr.isatty()
@@ -168,8 +168,9 @@ def print_summary(runners, tally, ran, skipped, differences, elapsed):
     print(f"soak summary: {ran} scenarios run on both runners, {skipped} not runnable under Wine, "
           f"{elapsed:.0f} s in all")
     print("  scenarios with each feature:")
+    width = max(len(name) for name in tally)
     for name, count in tally.items():
-        print(f"    {name:<18} {count}")
+        print(f"    {name:<{width}} {count:>5}")
     print("  time per scenario:")
     for key in ["native", "cdecl", "stdcall"]:
         runs = runners.runs[key]
