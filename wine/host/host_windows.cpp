@@ -119,8 +119,11 @@ bool MakeHostWindows(const scenario::PublisherSetup& setup) {
         windows.host = PeerWindow();
         if (windows.host == nullptr) return false;
     }
+    // The frame is the host's main window, "host" in results as in the
+    // simulation's, also where the window given to FinaleExtensionInit is a
+    // stand-in that makes a refusal real (it never owns anything shown).
     NameWindow(windows.host, "host");
-    if (windows.frame != windows.host) NameWindow(windows.frame, "frame");
+    NameWindow(windows.frame, "host");
     NameWindow(windows.mdiClient, "mdiclient");
     NameWindow(windows.owner, "owner");
     NameWindow(windows.active, "active");
