@@ -132,6 +132,34 @@ wine_env_is_ancestor() {
     return 1
 }
 
+# Starts Xvfb on a free display and sets display to its number. Runs of
+# other checkouts may pick the same display at the same moment: the one
+# whose server did not get it (it exits, or the display's lock names another
+# server) tries the next free one.
+wine_env_start_xvfb() {
+    for _ in $(seq 1 10); do
+        display=$(wine_env_free_display) || { echo "run: no free X display" >&2; return 1; }
+        # Xvfb is started before the prefix is exported, so that it does not
+        # carry WINEPREFIX in its environment, and without the lock's
+        # descriptor.
+        env -u WINEPREFIX -u WINEARCH -u WINEDEBUG setpriv --pdeathsig TERM \
+            Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 {WINE_ENV_LOCK_FD}>&- &
+        WINE_ENV_XVFB_PID=$!
+        for _ in $(seq 1 100); do
+            kill -0 "$WINE_ENV_XVFB_PID" 2>/dev/null || break
+            if [ -e "/tmp/.X11-unix/X$display" ] &&
+                [ "$(tr -dc '0-9' <"/tmp/.X$display-lock" 2>/dev/null)" = "$WINE_ENV_XVFB_PID" ]; then
+                return 0
+            fi
+            sleep 0.05
+        done
+        wine_env_end "$WINE_ENV_XVFB_PID" TERM
+        WINE_ENV_XVFB_PID=""
+    done
+    echo "run: Xvfb did not start" >&2
+    return 1
+}
+
 wine_env_start() {
     local build=$1
     local display
@@ -140,21 +168,10 @@ wine_env_start() {
     trap 'wine_env_interrupted INT' INT
     trap 'wine_env_interrupted TERM' TERM
     trap 'wine_env_interrupted HUP' HUP
-    display=$(wine_env_free_display) || { echo "run: no free X display" >&2; return 1; }
-    # Xvfb is started before the prefix is exported, so that it does not carry
-    # WINEPREFIX in its environment, and without the lock's descriptor.
-    env -u WINEPREFIX -u WINEARCH -u WINEDEBUG setpriv --pdeathsig TERM \
-        Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 {WINE_ENV_LOCK_FD}>&- &
-    WINE_ENV_XVFB_PID=$!
+    wine_env_start_xvfb || return 1
     export WINEARCH=win32 WINEDEBUG=-all
     export WINEPREFIX="$build/wineprefix"
     export DISPLAY=":$display"
-    local i
-    for i in $(seq 1 100); do
-        [ -e "/tmp/.X11-unix/X$display" ] && break
-        kill -0 "$WINE_ENV_XVFB_PID" 2>/dev/null || { echo "run: Xvfb did not start" >&2; return 1; }
-        sleep 0.05
-    done
 
     if [ ! -f "$WINEPREFIX/.stavenor-ready" ]; then
         wine_env_log "making the Wine prefix $WINEPREFIX"
