@@ -11,6 +11,9 @@ constexpr int32_t kHostInterfaceVersion = 0x05000005;
 
 }  // namespace
 
+const char kHookCalledAfterUnload[] =
+    "a WH_CALLWNDPROC hook of the module was called after the host unloaded the module";
+
 std::string Format(const char* format, ...) {
     char buffer[512];
     va_list args;

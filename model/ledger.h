@@ -34,6 +34,10 @@ std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2))
 void LogHost(Ledger& ledger, const char* service, const std::string& arguments);
 void LogHelper(Ledger& ledger, const char* entry, const std::string& arguments);
 void Breach(Ledger& ledger, const std::string& what);
+// The breach both test hosts record when a WH_CALLWNDPROC hook of the module
+// is called after the host unloaded the module (on Windows, a call into
+// freed memory that crashes the host).
+extern const char kHookCalledAfterUnload[];
 // A breach unless the version argument is HostInterfaceVersion.
 void CheckVersion(Ledger& ledger, const char* service, int32_t version);
 

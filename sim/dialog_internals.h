@@ -24,6 +24,12 @@ constexpr uint32_t kPushButton = 0x0;             // BS_PUSHBUTTON
 constexpr uint32_t kDefPushButton = 0x1;          // BS_DEFPUSHBUTTON
 }  // namespace style
 
+// The notification codes a user's actions make a control send its dialog.
+constexpr int32_t kClicked = 0;          // BN_CLICKED
+constexpr int32_t kSelChange = 1;        // LBN_SELCHANGE, CBN_SELCHANGE
+constexpr int32_t kSelEndOk = 9;         // CBN_SELENDOK
+constexpr int32_t kEditChange = 0x0300;  // EN_CHANGE
+
 // Creates the template's controls as children of the dialog, in order.
 void MakeControls(DialogWindow& dialog, const DialogTemplate& dialogTemplate);
 // The control behind a window handle, or null.

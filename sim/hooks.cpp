@@ -44,7 +44,7 @@ LRESULT CallFrom(size_t frame, size_t place, int code, WPARAM wParam, LPARAM lPa
             // call into freed memory and the host would crash there, so the
             // breach is recorded once and the call skipped.
             if (!W().hookCalledAfterUnload) {
-                Breach("a WH_CALLWNDPROC hook of the module was called after the host unloaded the module");
+                Breach(model::kHookCalledAfterUnload);
                 W().hookCalledAfterUnload = true;
             }
             continue;

@@ -61,10 +61,6 @@ constexpr uint32_t kWantChars = 0x0080;        // DLGC_WANTCHARS
 constexpr uint32_t kStatic = 0x0100;           // DLGC_STATIC
 constexpr uint32_t kButton = 0x2000;           // DLGC_BUTTON
 
-constexpr int32_t kClicked = 0;          // BN_CLICKED
-constexpr int32_t kSelChange = 1;        // LBN_SELCHANGE, CBN_SELCHANGE
-constexpr int32_t kSelEndOk = 9;         // CBN_SELENDOK
-constexpr int32_t kEditChange = 0x0300;  // EN_CHANGE
 constexpr int32_t kIdOk = 1;
 constexpr int32_t kIdCancel = 2;
 

@@ -31,9 +31,6 @@ using namespace sim::detail;
 
 namespace {
 
-constexpr int32_t kClicked = 0;          // BN_CLICKED
-constexpr int32_t kSelChange = 1;        // LBN_SELCHANGE, CBN_SELCHANGE
-constexpr int32_t kEditChange = 0x0300;  // EN_CHANGE
 constexpr UINT kVScroll = 0x0115;
 constexpr int32_t kThumbPosition = 4;  // SB_THUMBPOSITION
 

@@ -248,10 +248,7 @@ scenario::RunRecord RunScenario(const scenario::Scenario& scenario, const RunFil
         run.afterUnload = true;
         run.publishedAfterUnload = PeerReadsBlock(BlockName(scenario));
     }
-    if (ReloadedAfterUnload()) {
-        model::Breach(W().ledger,
-                      "a WH_CALLWNDPROC hook of the module was called after the host unloaded the module");
-    }
+    if (ReloadedAfterUnload()) model::Breach(W().ledger, model::kHookCalledAfterUnload);
     if (helper != nullptr) FreeLibrary(helper);
     StopUserDriver();
     run.planted = CollectPlantedLibraries();
