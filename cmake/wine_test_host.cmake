@@ -45,7 +45,7 @@ string(REPLACE "LIBRARY FINALE.EXE" "NAME FINALE.EXE" STAVENOR_HOST_DEF_TEXT "${
 file(CONFIGURE OUTPUT ${STAVENOR_HOST_DEF} CONTENT "${STAVENOR_HOST_DEF_TEXT}" @ONLY)
 target_link_options(finale_test_host PRIVATE ${STAVENOR_TEST_LINK} -Wl,--subsystem,console ${STAVENOR_HOST_DEF})
 set_property(TARGET finale_test_host APPEND PROPERTY LINK_DEPENDS ${STAVENOR_HOST_DEF})
-target_link_libraries(finale_test_host PRIVATE comctl32 user32 gdi32 advapi32)
+target_link_libraries(finale_test_host PRIVATE comctl32 user32 gdi32 advapi32 shell32)
 
 # The other process of a run.
 add_executable(stavenor_peer ${CMAKE_SOURCE_DIR}/wine/peer/stavenor_peer.cpp
@@ -72,7 +72,16 @@ add_executable(hold_library ${CMAKE_SOURCE_DIR}/wine/hold/hold_library.cpp)
 set_target_properties(hold_library PROPERTIES OUTPUT_NAME hold-library RUNTIME_OUTPUT_DIRECTORY ${STAVENOR_WINE_DIR})
 target_compile_definitions(hold_library PRIVATE ${STAVENOR_TEST_DEFINES})
 target_compile_options(hold_library PRIVATE ${STAVENOR_WARNINGS})
-target_link_options(hold_library PRIVATE ${STAVENOR_TEST_LINK} -Wl,--subsystem,console)
+target_link_options(hold_library PRIVATE ${STAVENOR_TEST_LINK} -municode -Wl,--subsystem,console)
+
+# The user of a setup program: reads its windows and message boxes and
+# answers them.
+add_executable(setup_driver ${CMAKE_SOURCE_DIR}/wine/setup/setup_driver.cpp)
+set_target_properties(setup_driver PROPERTIES OUTPUT_NAME setup-driver RUNTIME_OUTPUT_DIRECTORY ${STAVENOR_WINE_DIR})
+target_compile_definitions(setup_driver PRIVATE ${STAVENOR_TEST_DEFINES})
+target_compile_options(setup_driver PRIVATE ${STAVENOR_WARNINGS})
+target_link_options(setup_driver PRIVATE ${STAVENOR_TEST_LINK} -municode -Wl,--subsystem,console)
+target_link_libraries(setup_driver PRIVATE user32)
 
 # The test helper, once with each calling convention. Its export table is
 # written from the model's list of entry names.
@@ -141,16 +150,20 @@ foreach(scenario ${STAVENOR_SCENARIOS})
   endforeach()
 endforeach()
 
-# The setup program, packed as ./run package packs it: a silent install into
-# a folder, the host loading the plug-in from there, a silent uninstall.
+# The setup program, packed as ./run package packs it, in an engraver's
+# unkind world: installs into folders of any name, the host loading the
+# plug-in from there, the plug-in in use, a full disk, a user without
+# rights (an unprivileged Unix user with a prefix of its own), two folders
+# one after the other; the user of its windows played by setup-driver.exe.
 add_test(NAME wine.installer
          COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/wine/installer_check.py
                  --package ${CMAKE_SOURCE_DIR}/tools/package/make_package.py
                  --installer ${CMAKE_SOURCE_DIR}/tools/package/installer.nsi
                  --guide ${CMAKE_SOURCE_DIR}/tools/package/INSTALL.txt --host $<TARGET_FILE:finale_test_host>
                  --helper $<TARGET_FILE:tamber_cdecl> --hold $<TARGET_FILE:hold_library>
+                 --driver $<TARGET_FILE:setup_driver>
                  --scenario ${CMAKE_SOURCE_DIR}/tests/scenarios/place_three_pages.json $<TARGET_FILE:stavenor2000>)
-set_tests_properties(wine.installer PROPERTIES RESOURCE_LOCK wine SKIP_RETURN_CODE 77)
+set_tests_properties(wine.installer PROPERTIES RESOURCE_LOCK wine SKIP_RETURN_CODE 77 TIMEOUT 900)
 
 # The guide's story on the real DLL: every dialog and message box pictured,
 # and every drawing the same as over the simulation.

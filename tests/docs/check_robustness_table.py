@@ -8,7 +8,9 @@ A name in backticks in a row's last cell is a test: `Suite.Test` a unit
 test that BINARY lists (a parameterised one by its suite and test name
 without instance or parameter), `scenario.NAME` a file
 tests/scenarios/NAME.json with its expected result, `fuzz.NAME` a fuzz
-harness fuzz/NAME.cpp with a seed corpus.
+harness fuzz/NAME.cpp with a seed corpus, `setup.NAME` a case of the setup
+program's test under Wine, the function case_NAME of
+tests/wine/installer_check.py that its list of cases runs.
 """
 import argparse
 import os
@@ -35,6 +37,12 @@ def exists(name, source, units):
     if kind == "scenario":
         folder = os.path.join(source, "tests", "scenarios")
         return all(os.path.isfile(os.path.join(folder, rest + ext)) for ext in (".json", ".expected.json"))
+    if kind == "setup":
+        with open(os.path.join(source, "tests", "wine", "installer_check.py"), encoding="utf-8") as check:
+            text = check.read()
+        cases = re.search(r"^CASES = \[(.*?)\]\nUSER_CASES = \[(.*?)\]", text, re.S | re.M)
+        listed = re.findall(r"case_(\w+)", cases.group(1) + "," + cases.group(2)) if cases else []
+        return f"\ndef case_{rest}(world):" in text and rest in listed
     if kind == "fuzz":
         corpus = os.path.join(source, "fuzz", "corpus", rest)
         return os.path.isfile(os.path.join(source, "fuzz", rest + ".cpp")) and os.path.isdir(corpus) and os.listdir(corpus)

@@ -45,7 +45,12 @@ GUIDE_MENTIONS = [
     ("how to check the hash", "certutil -hashfile stavenor2000.fxt SHA256"),
     ("the font it needs", "EngraverFontSet"),
     ("the illustrated guide", "Stavenor Guide.html"),
+    ("that the setup needs administrator rights", "administrator rights"),
+    ("that the setup installs for every user", "for every user of this computer"),
+    ("the setup's exit codes", "exit code"),
 ]
+# What the install guide must no longer say: the setup installs for the machine.
+GUIDE_WRONG = ["for your user account alone"]
 GUIDE_WIDTH = 78
 
 check = Checklist()
@@ -83,6 +88,14 @@ def check_package(path, built):
     words = " ".join(text.split())
     for what, mention in GUIDE_MENTIONS:
         check(mention in words, f"INSTALL.txt does not give {what}: {mention!r}")
+    for wrong in GUIDE_WRONG:
+        check(wrong not in words, f"INSTALL.txt still says {wrong!r}")
+    # Every heading's underline (=== or ---) is exactly as long as the heading, once the version is in.
+    lines = text.split("\r\n")
+    for above, line in zip(lines, lines[1:]):
+        if line and set(line) <= {"="} | {"-"} and len(set(line)) == 1 and len(line) > 2:
+            check(len(line) == len(above), f"INSTALL.txt: the underline of {above!r} has {len(line)} characters, "
+                                           f"the heading {len(above)}")
 
 
 def main():

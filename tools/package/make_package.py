@@ -7,7 +7,8 @@
     Stavenor Guide.html       the illustrated guide, one page for any browser
 
 and, with --installer, the setup program OUT/stavenor-VERSION-setup.exe,
-compiled by makensis from the installer script.
+compiled by makensis from the installer script, which installs the DLL and
+the illustrated guide.
 
 The version, the names and the copyright come from the DLL's own version
 resource, so the package is named after what it holds. The archive and the
@@ -127,16 +128,20 @@ def build_package(dll_path, guide_path, html_guide_path, out_dir, date):
     return target, [(entry_name, len(content)) for entry_name, content in entries], digest, identity
 
 
-def build_installer(dll_path, identity, script, makensis, out_dir, date):
-    """Compiles the setup program; returns its path. The DLL goes in under its own name, dated `date`."""
+def build_installer(dll_path, html_guide_path, identity, script, makensis, out_dir, date):
+    """Compiles the setup program; returns its path. The DLL and the illustrated guide go in under their
+    own names, dated `date`."""
     target = os.path.join(out_dir, f"stavenor-{identity['version']}-setup.exe")
     # makensis reads relative paths from the script's folder: every path it gets is absolute.
     with tempfile.TemporaryDirectory(prefix=".stavenor-setup-", dir=os.path.abspath(out_dir)) as work:
         dll = os.path.join(work, identity["name"])
         shutil.copyfile(dll_path, dll)
         os.utime(dll, (date, date))
+        guide = os.path.join(work, HTML_GUIDE_NAME)
+        shutil.copyfile(html_guide_path, guide)
+        os.utime(guide, (date, date))
         output = os.path.join(work, os.path.basename(target))
-        defines = {"DLL": dll, "VERSION": identity["version"], "PRODUCT": identity["product"],
+        defines = {"DLL": dll, "GUIDE": guide, "VERSION": identity["version"], "PRODUCT": identity["product"],
                    "PUBLISHER": identity["company"], "COPYRIGHT": identity["copyright"], "OUTFILE": output}
         command = [makensis, "-V2", "-WX"] + [f"-D{key}={value}" for key, value in defines.items()] + [script]
         try:
@@ -164,7 +169,7 @@ def main():
         target, entries, digest, identity = build_package(args.dll, args.guide, args.html_guide, args.out, args.date)
         setup = None
         if args.installer:
-            setup = build_installer(args.dll, identity, args.installer, args.makensis, args.out, args.date)
+            setup = build_installer(args.dll, args.html_guide, identity, args.installer, args.makensis, args.out, args.date)
     except (OSError, PackageError) as error:
         print(f"package: {error}", file=sys.stderr)
         return 1

@@ -1,12 +1,15 @@
-// FINALE.EXE [--module FILE] [--helper FILE] [--expect EXPECTED.json] [--document-after-each]
-//            [--screenshots FOLDER] SCENARIO.json
+// FINALE.EXE [--module FILE | --installed FILE] [--helper FILE] [--expect EXPECTED.json]
+//            [--document-after-each] [--screenshots FOLDER] SCENARIO.json
 // FINALE.EXE --load-check [--module FILE] [--helper FILE]
 //
 // The Wine test host. It runs one scenario file against the real plug-in
 // and prints the same JSON result as the native runner; exit codes as the
 // native runner's, 3 when the run could not be carried out, and 4 for a
 // scenario that cannot be run under Wine (the reason on standard error). The plug-in
-// comes from --module (default: stavenor2000.fxt beside the host), the test
+// comes from --module (default: stavenor2000.fxt beside the host), copied into
+// the host's plug-in folder, or with --installed is loaded where it lies
+// (an installed copy: its path is read from the wide command line, so that
+// a folder name outside the ANSI code page reaches LoadLibraryW whole), the test
 // helper from --helper (default: tamber-cdecl.fxt beside the host), the
 // library a scenario plants on the search path from --planted (default:
 // planted.fxt beside the host).
@@ -20,11 +23,14 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include "host.h"
+// CommandLineToArgvW; windows.h first (host.h).
+#include <shellapi.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
-#include "host.h"
 #include "scenario_files.h"
 #include "scenario_result.h"
 #include "scenario_run.h"
@@ -40,15 +46,20 @@ struct Options {
 };
 
 [[noreturn]] void Usage(const std::string& problem) {
-    std::cerr << "FINALE.EXE: " << problem << "\n"
-              << "usage: FINALE.EXE [--module FILE] [--helper FILE] [--expect EXPECTED.json] "
-                 "[--document-after-each] [--screenshots FOLDER] SCENARIO.json\n"
-              << "       FINALE.EXE --load-check [--module FILE] [--helper FILE]\n";
+    std::cerr
+        << "FINALE.EXE: " << problem << "\n"
+        << "usage: FINALE.EXE [--module FILE | --installed FILE] [--helper FILE] [--expect EXPECTED.json] "
+           "[--document-after-each] [--screenshots FOLDER] SCENARIO.json\n"
+        << "       FINALE.EXE --load-check [--module FILE] [--helper FILE]\n";
     std::exit(scenario::kExitMalformed);
 }
 
 Options ParseArguments(int argc, char** argv) {
     Options options;
+    // The wide arguments, for --installed: Wine converts argv with the ANSI
+    // code page.
+    int wideCount = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &wideCount);
     options.files.module = host::ExeFolder() + "stavenor2000.fxt";
     options.files.helper = host::ExeFolder() + "tamber-cdecl.fxt";
     options.files.planted = host::ExeFolder() + "planted.fxt";
@@ -60,6 +71,10 @@ Options ParseArguments(int argc, char** argv) {
         };
         if (argument == "--module") {
             options.files.module = value("a file");
+        } else if (argument == "--installed") {
+            value("a file");
+            if (wide == nullptr || wideCount != argc) Usage("the wide command line cannot be read");
+            options.files.installed = wide[i];
         } else if (argument == "--helper") {
             options.files.helper = value("a file");
         } else if (argument == "--planted") {
@@ -81,6 +96,7 @@ Options ParseArguments(int argc, char** argv) {
         }
     }
     if (options.scenarioFile.empty() && !options.loadCheck) Usage("no scenario file given");
+    LocalFree(wide);
     return options;
 }
 

@@ -83,7 +83,7 @@ std::string PluginFolder() { return ExeFolder() + "Plug-ins\\"; }
 HMODULE InstallPlugins(const RunFiles& files, const model::HelperModel& helper) {
     const std::string folder = PluginFolder();
     CreateDirectoryA(folder.c_str(), nullptr);
-    if (!CopyFileA(files.module.c_str(), (folder + kModuleFile).c_str(), FALSE)) {
+    if (files.installed.empty() && !CopyFileA(files.module.c_str(), (folder + kModuleFile).c_str(), FALSE)) {
         Fail("the plug-in " + files.module + " cannot be copied into " + folder);
     }
     const std::string helperPath = folder + kHelperFile;
@@ -100,6 +100,29 @@ HMODULE InstallPlugins(const RunFiles& files, const model::HelperModel& helper) 
     HMODULE loaded = LoadLibraryA(helperPath.c_str());
     if (loaded == nullptr) Fail("the test helper does not load");
     return loaded;
+}
+
+// The plug-in loaded from the host's plug-in folder or, with --installed,
+// from where it lies; the latter says on standard error, in UTF-8, from
+// which file the system loaded it.
+HMODULE LoadPlugin(const RunFiles& files) {
+    if (files.installed.empty()) return LoadLibraryA((PluginFolder() + kModuleFile).c_str());
+    HMODULE module = LoadLibraryW(files.installed.c_str());
+    if (module == nullptr) return nullptr;
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD length = 0;
+    while ((length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()))) ==
+           path.size()) {
+        path.resize(path.size() * 2);
+    }
+    path.resize(length);
+    std::string utf8(static_cast<size_t>(length) * 4, '\0');
+    utf8.resize(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(length),
+                                                        utf8.data(), static_cast<int>(utf8.size()), nullptr,
+                                                        nullptr)));
+    std::fprintf(stderr, "FINALE.EXE: the plug-in is loaded from %s\n", utf8.c_str());
+    std::fflush(stderr);
+    return module;
 }
 
 std::string BlockName(const scenario::Scenario& scenario) {
@@ -187,7 +210,7 @@ int LoadCheck(const RunFiles& files) {
     W().helper = model::HelperModel{};
     HMODULE helper = InstallPlugins(files, W().helper);
     const std::string modulePath = PluginFolder() + kModuleFile;
-    HMODULE module = LoadLibraryA(modulePath.c_str());
+    HMODULE module = LoadPlugin(files);
     if (module == nullptr) {
         std::printf("stavenor2000.fxt does not load: error %lu\n",
                     static_cast<unsigned long>(GetLastError()));
@@ -217,8 +240,7 @@ scenario::RunRecord RunScenario(const scenario::Scenario& scenario, const RunFil
     HMODULE helper = InstallPlugins(files, W().helper);
     if (!PlantLibraries(scenario.planted, files.planted))
         Fail("the planted libraries cannot be put in place");
-    const std::string modulePath = PluginFolder() + kModuleFile;
-    W().module = LoadLibraryA(modulePath.c_str());
+    W().module = LoadPlugin(files);
     if (W().module == nullptr) {
         Fail(model::Format("the plug-in does not load (error %lu)",
                            static_cast<unsigned long>(GetLastError())));

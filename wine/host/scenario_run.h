@@ -12,6 +12,10 @@ namespace host {
 // Where the plug-in and the test helper to install come from.
 struct RunFiles {
     std::string module;
+    // With --installed: the plug-in loaded where it lies, by its wide path
+    // (an installed copy in a folder of any name), not copied into the
+    // host's plug-in folder.
+    std::wstring installed;
     std::string helper;
     std::string planted;  // the library planted where the search path finds it
 };
