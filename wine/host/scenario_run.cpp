@@ -43,8 +43,8 @@ void Fail(const std::string& why) {
 
 namespace {
 
-constexpr char kModuleFile[] = "stavenor2000.fxt";
-constexpr char kHelperFile[] = "Tamber2000.fxt";
+constexpr wchar_t kModuleFile[] = L"stavenor2000.fxt";
+constexpr wchar_t kHelperFile[] = L"Tamber2000.fxt";
 constexpr char kBlockPrefix[] = "stavenor";
 
 // The plug-in's six entry points as the host calls them.
@@ -74,32 +74,55 @@ EntryPoints FindEntryPoints(HMODULE module) {
     return entries;
 }
 
-// The host's plug-in folder, where the plug-in and the helper go.
-std::string PluginFolder() { return ExeFolder() + "Plug-ins\\"; }
+// The host's plug-in folder, where the plug-in and the helper go: the one
+// the scenario names under the host's folder, made when it is missing. Its
+// name may hold any character, so it is made, filled and loaded from with
+// the wide functions.
+std::wstring PluginFolder(const std::string& folder) {
+    const std::optional<std::wstring> path = MakeFolderUnderHost(folder);
+    if (!path) Fail("the plug-in folder " + folder + " cannot be made");
+    return *path;
+}
 
 // Puts the plug-in and, when the scenario has one, the helper into the
 // plug-in folder, and loads the helper first, as the host loads its own
 // plug-ins (unless the scenario says the host did not).
-HMODULE InstallPlugins(const RunFiles& files, const model::HelperModel& helper) {
-    const std::string folder = PluginFolder();
-    CreateDirectoryA(folder.c_str(), nullptr);
-    if (!CopyFileA(files.module.c_str(), (folder + kModuleFile).c_str(), FALSE)) {
-        Fail("the plug-in " + files.module + " cannot be copied into " + folder);
+HMODULE InstallPlugins(const RunFiles& files, const model::HelperModel& helper, const std::wstring& folder) {
+    if (!CopyFileW(WideFromAnsi(files.module).c_str(), (folder + kModuleFile).c_str(), FALSE)) {
+        Fail("the plug-in " + files.module + " cannot be copied into " + Utf8FromWide(folder));
     }
-    const std::string helperPath = folder + kHelperFile;
-    DeleteFileA(helperPath.c_str());
+    const std::wstring helperPath = folder + kHelperFile;
+    DeleteFileW(helperPath.c_str());
     if (!helper.present) return nullptr;
     std::optional<model::Bytes> image = ReadFileBytes(files.helper);
     if (!image) Fail("the test helper " + files.helper + " cannot be read");
     if (!helper.missing.empty() && !RemoveExportNames(*image, helper.missing)) {
         Fail("the test helper's export table cannot be read");
     }
-    if (!WriteFileBytes(helperPath, *image)) Fail("the test helper cannot be written to " + helperPath);
+    if (!WriteFileBytes(helperPath, *image))
+        Fail("the test helper cannot be written to " + Utf8FromWide(helperPath));
     // A helper the host did not load stays a file in the folder.
     if (!helper.loadedByHost) return nullptr;
-    HMODULE loaded = LoadLibraryA(helperPath.c_str());
+    HMODULE loaded = LoadLibraryW(helperPath.c_str());
     if (loaded == nullptr) Fail("the test helper does not load");
     return loaded;
+}
+
+// After the run: a plug-in folder the scenario named is left as the run
+// found it, without the plug-in and the helper and the folders it made.
+void RemovePlugins(const std::string& folder, const std::wstring& path) {
+    if (folder == scenario::kDefaultPluginFolder) return;
+    DeleteFileW((path + kModuleFile).c_str());
+    DeleteFileW((path + kHelperFile).c_str());
+}
+
+// Wine gives a process the ANSI code page of its Unix locale as it starts.
+void CheckCodePage(const std::optional<uint32_t>& codePage) {
+    if (!codePage || GetACP() == *codePage) return;
+    Fail(model::Format(
+        "the scenario runs under ANSI code page %u, and this process has %u: Wine takes it from "
+        "the Unix locale the process starts with (LC_ALL=C.UTF-8 gives 1252, ru_RU.UTF-8 1251)",
+        static_cast<unsigned>(*codePage), static_cast<unsigned>(GetACP())));
 }
 
 std::string BlockName(const scenario::Scenario& scenario) {
@@ -185,16 +208,18 @@ std::optional<std::string> NotRunnable(const scenario::Scenario& scenario) {
 
 int LoadCheck(const RunFiles& files) {
     W().helper = model::HelperModel{};
-    HMODULE helper = InstallPlugins(files, W().helper);
-    const std::string modulePath = PluginFolder() + kModuleFile;
-    HMODULE module = LoadLibraryA(modulePath.c_str());
+    const std::wstring folder = PluginFolder(scenario::kDefaultPluginFolder);
+    HMODULE helper = InstallPlugins(files, W().helper, folder);
+    const std::string modulePath = Utf8FromWide(folder + kModuleFile);
+    HMODULE module = LoadLibraryW((folder + kModuleFile).c_str());
     if (module == nullptr) {
         std::printf("stavenor2000.fxt does not load: error %lu\n",
                     static_cast<unsigned long>(GetLastError()));
         return 1;
     }
     FindEntryPoints(module);
-    std::printf("loaded %s beside %s\n", modulePath.c_str(), helper != nullptr ? kHelperFile : "nothing");
+    std::printf("loaded %s beside %s\n", modulePath.c_str(),
+                helper != nullptr ? "Tamber2000.fxt" : "nothing");
     std::printf("six entry points found\n");
     for (const std::string& name : ImportedLibraries(module)) std::printf("imports %s\n", name.c_str());
     FreeLibrary(module);
@@ -203,6 +228,7 @@ int LoadCheck(const RunFiles& files) {
 }
 
 scenario::RunRecord RunScenario(const scenario::Scenario& scenario, const RunFiles& files) {
+    CheckCodePage(scenario.codePage);
     // Before the thread makes any window.
     if (scenario.publisher.refuseHook && !DropHookRight()) Fail("the desktop cannot be opened without hooks");
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_UPDOWN_CLASS};
@@ -214,11 +240,11 @@ scenario::RunRecord RunScenario(const scenario::Scenario& scenario, const RunFil
     scenario::SetUpHelper(scenario, W().helper);
     if (!MakeHostWindows(scenario.publisher)) Fail("the host's windows cannot be made");
 
-    HMODULE helper = InstallPlugins(files, W().helper);
+    const std::wstring pluginFolder = PluginFolder(scenario.pluginFolder);
+    HMODULE helper = InstallPlugins(files, W().helper, pluginFolder);
     if (!PlantLibraries(scenario.planted, files.planted))
         Fail("the planted libraries cannot be put in place");
-    const std::string modulePath = PluginFolder() + kModuleFile;
-    W().module = LoadLibraryA(modulePath.c_str());
+    W().module = LoadLibraryW((pluginFolder + kModuleFile).c_str());
     if (W().module == nullptr) {
         Fail(model::Format("the plug-in does not load (error %lu)",
                            static_cast<unsigned long>(GetLastError())));
@@ -252,6 +278,8 @@ scenario::RunRecord RunScenario(const scenario::Scenario& scenario, const RunFil
     if (helper != nullptr) FreeLibrary(helper);
     StopUserDriver();
     run.planted = CollectPlantedLibraries();
+    RemovePlugins(scenario.pluginFolder, pluginFolder);
+    RemoveMadeFolders();
 
     run.records = W().document.records;
     run.registry = ReadRegistry();
