@@ -48,9 +48,12 @@ def scenario_code_page(scenario, default=DEFAULT_CODE_PAGE):
 
 
 def code_page_environment(code_page):
-    """The environment of a Wine program that is to run under the code page."""
+    """The environment of a Wine program that is to run under the code page:
+    the locale that gives it, and the code page, which the test host checks
+    that it has (a locale that does not exist gives another)."""
     environment = dict(os.environ)
     environment["LC_ALL"] = CODE_PAGE_LOCALES[code_page]
+    environment["STAVENOR_CODE_PAGE"] = str(code_page)
     return environment
 
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "plugin_folder.h"
+#include "wide_text.h"
 
 namespace host {
 

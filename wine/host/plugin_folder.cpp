@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "wide_text.h"
+
 namespace host {
 
 namespace {
@@ -98,15 +100,6 @@ bool WriteFileBytes(const std::wstring& path, const model::Bytes& bytes) {
 
 namespace {
 
-std::wstring WideFrom(UINT codePage, const std::string& text) {
-    if (text.empty()) return std::wstring();
-    const int length =
-        MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-    return wide;
-}
-
 // The folders MakeFolderUnderHost made, in the order it made them.
 std::vector<std::wstring>& MadeFolders() {
     static std::vector<std::wstring> made;
@@ -114,19 +107,6 @@ std::vector<std::wstring>& MadeFolders() {
 }
 
 }  // namespace
-
-std::wstring WideFromUtf8(const std::string& text) { return WideFrom(CP_UTF8, text); }
-std::wstring WideFromAnsi(const std::string& text) { return WideFrom(CP_ACP, text); }
-
-std::string Utf8FromWide(const std::wstring& text) {
-    if (text.empty()) return std::string();
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), length, nullptr,
-                        nullptr);
-    return utf8;
-}
 
 std::wstring HostFolder() {
     std::wstring path(MAX_PATH, L'\0');

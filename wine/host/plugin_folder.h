@@ -19,12 +19,6 @@ bool RemoveExportNames(model::Bytes& image, const std::set<std::string>& names);
 std::optional<model::Bytes> ReadFileBytes(const std::string& path);
 bool WriteFileBytes(const std::wstring& path, const model::Bytes& bytes);
 
-// Text for the wide functions: the scenario's (UTF-8) and the command
-// line's (the ANSI code page's); and back to UTF-8 for messages.
-std::wstring WideFromUtf8(const std::string& text);
-std::wstring WideFromAnsi(const std::string& text);
-std::string Utf8FromWide(const std::wstring& text);
-
 // The host's own folder, with its trailing backslash.
 std::wstring HostFolder();
 

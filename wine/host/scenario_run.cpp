@@ -4,7 +4,9 @@
 // six entry points called in the scenario runner's order.
 #include "scenario_run.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "command_start.h"
 #include "host.h"
@@ -15,6 +17,7 @@
 #include "registry_io.h"
 #include "shell/entry_points.h"
 #include "unload_watch.h"
+#include "wide_text.h"
 #include "world_setup.h"
 
 namespace host {
@@ -116,13 +119,22 @@ void RemovePlugins(const std::string& folder, const std::wstring& path) {
     DeleteFileW((path + kHelperFile).c_str());
 }
 
-// Wine gives a process the ANSI code page of its Unix locale as it starts.
+// Wine gives a process the ANSI code page of the Unix locale it starts
+// with. The run needs the scenario's code page, or, for a scenario that
+// names none, the one the runner asks for in STAVENOR_CODE_PAGE (a run
+// under another code page), when it asks; a missing locale gives another.
 void CheckCodePage(const std::optional<uint32_t>& codePage) {
-    if (!codePage || GetACP() == *codePage) return;
+    std::optional<uint32_t> wanted = codePage;
+    char asked[16] = {};
+    const DWORD length = GetEnvironmentVariableA("STAVENOR_CODE_PAGE", asked, sizeof asked);
+    if (!wanted && length > 0 && length < sizeof asked)
+        wanted = static_cast<uint32_t>(std::strtoul(asked, nullptr, 10));
+    if (!wanted || GetACP() == *wanted) return;
     Fail(model::Format(
-        "the scenario runs under ANSI code page %u, and this process has %u: Wine takes it from "
-        "the Unix locale the process starts with (LC_ALL=C.UTF-8 gives 1252, ru_RU.UTF-8 1251)",
-        static_cast<unsigned>(*codePage), static_cast<unsigned>(GetACP())));
+        "the run needs ANSI code page %u, and this process has %u: Wine takes it from the Unix "
+        "locale the process starts with (LC_ALL=C.UTF-8 gives 1252, ru_RU.UTF-8 1251, ja_JP.UTF-8 "
+        "932), which must exist (locale -a)",
+        static_cast<unsigned>(*wanted), static_cast<unsigned>(GetACP())));
 }
 
 std::string BlockName(const scenario::Scenario& scenario) {
@@ -203,6 +215,27 @@ std::optional<std::string> NotRunnable(const scenario::Scenario& scenario) {
                    "reports the size of a block in whole pages";
         }
     }
+    // The host types a text's Latin-1 bytes as the keyboard of the system's
+    // ANSI code page gives them; under a double-byte page a byte above 0x7F
+    // is part of a character of two.
+    CPINFO page = {};
+    if (GetCPInfo(CP_ACP, &page) && page.MaxCharSize > 1) {
+        for (size_t i = 0; i < scenario.invocations.size(); ++i) {
+            for (const scenario::UiStep& step : scenario.invocations[i].ui) {
+                for (const scenario::DialogAction& action : step.actions) {
+                    const bool wide = std::any_of(action.text.begin(), action.text.end(), [](char c) {
+                        return static_cast<unsigned char>(c) > 0x7F;
+                    });
+                    if (action.kind == scenario::DialogAction::Type && wide) {
+                        return model::Format(
+                            "%s types a character above U+007F, which the double-byte ANSI "
+                            "code page %u takes as part of a character of two bytes",
+                            action.path.c_str(), static_cast<unsigned>(GetACP()));
+                    }
+                }
+            }
+        }
+    }
     return std::nullopt;
 }
 
@@ -234,8 +267,17 @@ scenario::RunRecord RunScenario(const scenario::Scenario& scenario, const RunFil
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_UPDOWN_CLASS};
     if (!InitCommonControlsEx(&controls)) Fail("the up-down class cannot be registered");
 
-    SetUpOtherProcess(scenario);
+    // The registry first, before the other process starts: a scenario whose
+    // values the code page cannot hold ends the run here.
     if (!SetUpRegistry(scenario.registry)) Fail("the plug-in's registry key cannot be set up");
+    if (scenario.registry) {
+        if (const std::optional<std::string> why = ValueTheCodePageCannotHold(*scenario.registry)) {
+            std::fprintf(stderr, "FINALE.EXE: not runnable under Wine: %s\n", why->c_str());
+            std::fflush(stderr);
+            ExitProcess(kExitNotRunnable);
+        }
+    }
+    SetUpOtherProcess(scenario);
     scenario::SetUpDocument(scenario, W().document);
     scenario::SetUpHelper(scenario, W().helper);
     if (!MakeHostWindows(scenario.publisher)) Fail("the host's windows cannot be made");
