@@ -150,6 +150,21 @@ foreach(scenario ${STAVENOR_SCENARIOS})
   endforeach()
 endforeach()
 
+# The whole scenario set again under the ANSI code pages 1251 and 932 (each
+# scenario that names its own under that one), with one helper: the calling
+# convention meets no text. The same results as under 1252.
+foreach(code_page 1251 932)
+  add_test(NAME wine.code_page.${code_page}
+           COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/wine/code_pages.py --host $<TARGET_FILE:finale_test_host>
+                   --helper $<TARGET_FILE:tamber_cdecl> --code-page ${code_page} ${STAVENOR_SCENARIO_FILES})
+  set_tests_properties(wine.code_page.${code_page} PROPERTIES RESOURCE_LOCK wine SKIP_RETURN_CODE 77)
+endforeach()
+# What 932 cannot carry: registry strings and typed text that are no text in it.
+add_test(NAME wine.code_page_limits
+         COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/wine/code_page_limits.py --host $<TARGET_FILE:finale_test_host>
+                 --helper $<TARGET_FILE:tamber_cdecl>)
+set_tests_properties(wine.code_page_limits PROPERTIES RESOURCE_LOCK wine SKIP_RETURN_CODE 77)
+
 # The setup program, packed as ./run package packs it, in an engraver's
 # unkind world: installs into folders of any name, the host loading the
 # plug-in from there, the plug-in in use, a full disk, a user without

@@ -1,5 +1,7 @@
 // The loader as the module meets it: libraries found by file name or full
 // path, the ones already loaded, references, and each library's file path.
+// Paths are UTF-8 here; the wide functions take and give them as UTF-16, the
+// A functions through the ANSI code page, as Wine's do.
 //
 // The helper lies in the plug-in folder beside the module (helper.present)
 // and may have been loaded by the host (helper.loadedByHost). Planted
@@ -7,8 +9,10 @@
 // name is looked for among the loaded libraries first, then in the host's
 // folder, the system folder, the current folder and the folders on PATH, in
 // that order, as Windows does; the plug-in folder is not among them.
+#include <algorithm>
 #include <cstring>
 
+#include "model/unicode.h"
 #include "sim/world_internals.h"
 
 using namespace sim;
@@ -116,10 +120,10 @@ HMODULE HelperModule() { return reinterpret_cast<HMODULE>(static_cast<uintptr_t>
 
 }  // namespace sim
 
-HMODULE WINAPI LoadLibraryA(LPCSTR fileName) {
-    CountWin32("LoadLibraryA");
-    if (fileName == nullptr) return nullptr;
-    const std::string name = fileName;
+namespace {
+
+// A library by file name or full path (UTF-8), as LoadLibrary finds it.
+HMODULE Load(const std::string& name) {
     if (HMODULE loaded = FindLoaded(name)) return Take(loaded);
     if (HasFolder(name)) return LoadFromPath(name);
     if (!SamePath(name, kHelperFile)) return nullptr;
@@ -129,6 +133,69 @@ HMODULE WINAPI LoadLibraryA(LPCSTR fileName) {
         }
     }
     return nullptr;
+}
+
+HMODULE Loaded(HMODULE library) {
+    W().lastError = library != nullptr ? ERROR_SUCCESS : ERROR_MOD_NOT_FOUND;
+    return library;
+}
+
+std::string FromWide(LPCWSTR text) {
+    std::u16string units;
+    while (*text != 0) units.push_back(*text++);
+    return model::Utf8FromUtf16(units);
+}
+
+// The path copied into a caller's buffer of `size` characters as Wine's
+// GetModuleFileName does: whole with its zero when it fits; else its first
+// `size` characters without a zero, with ERROR_INSUFFICIENT_BUFFER, and the
+// answer is `size` (Windows since Vista puts a zero in the last place; XP
+// sets no error). A buffer of no room gets nothing, with that error.
+template <typename Unit>
+DWORD CopyPath(const std::basic_string<Unit>& path, Unit* buffer, DWORD size) {
+    if (size == 0 || buffer == nullptr) {
+        W().lastError = ERROR_INSUFFICIENT_BUFFER;
+        return 0;
+    }
+    if (path.size() < size) {
+        std::copy(path.begin(), path.end(), buffer);
+        buffer[path.size()] = 0;
+        W().lastError = ERROR_SUCCESS;
+        return static_cast<DWORD>(path.size());
+    }
+    std::copy(path.begin(), path.begin() + size, buffer);
+    W().lastError = ERROR_INSUFFICIENT_BUFFER;
+    return size;
+}
+
+}  // namespace
+
+HMODULE WINAPI LoadLibraryA(LPCSTR fileName) {
+    CountWin32("LoadLibraryA");
+    if (fileName == nullptr) return Loaded(nullptr);
+    const std::string name = TextFromAnsi(fileName);
+    W().libraryLoads.push_back({"LoadLibraryA", name, 0});
+    return Loaded(Load(name));
+}
+
+HMODULE WINAPI LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags) {
+    CountWin32("LoadLibraryExW");
+    if (fileName == nullptr || file != nullptr) {
+        W().lastError = ERROR_INVALID_PARAMETER;
+        return nullptr;
+    }
+    const std::string name = FromWide(fileName);
+    W().libraryLoads.push_back({"LoadLibraryExW", name, flags});
+    if ((flags & ~static_cast<DWORD>(LOAD_WITH_ALTERED_SEARCH_PATH)) != 0) {
+        Breach(Format("LoadLibraryExW(%s): flags 0x%x the simulation does not know", name.c_str(),
+                      static_cast<unsigned>(flags)));
+    }
+    // The search the flag alters starts from the library's own folder, which
+    // a bare name does not give (Windows leaves the result undefined).
+    if ((flags & LOAD_WITH_ALTERED_SEARCH_PATH) != 0 && !HasFolder(name)) {
+        Breach("LoadLibraryExW(" + name + "): LOAD_WITH_ALTERED_SEARCH_PATH without a full path");
+    }
+    return Loaded(Load(name));
 }
 
 BOOL WINAPI GetModuleHandleExA(DWORD flags, LPCSTR moduleName, HMODULE* module) {
@@ -147,7 +214,7 @@ BOOL WINAPI GetModuleHandleExA(DWORD flags, LPCSTR moduleName, HMODULE* module) 
         *module = kHostModule;
         return TRUE;
     }
-    HMODULE found = FindLoaded(moduleName);
+    HMODULE found = FindLoaded(TextFromAnsi(moduleName));
     if (found == nullptr) {
         W().lastError = ERROR_MOD_NOT_FOUND;
         return FALSE;
@@ -164,21 +231,17 @@ DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
         W().lastError = ERROR_MOD_NOT_FOUND;
         return 0;
     }
-    if (size == 0 || fileName == nullptr) {
-        W().lastError = ERROR_INSUFFICIENT_BUFFER;
+    return CopyPath(AnsiFromText(*path), fileName, size);
+}
+
+DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
+    CountWin32("GetModuleFileNameW");
+    const std::optional<std::string> path = ModulePath(module);
+    if (!path) {
+        W().lastError = ERROR_MOD_NOT_FOUND;
         return 0;
     }
-    // A path that does not fit is cut to the buffer, still terminated, and
-    // the whole buffer's size is answered.
-    if (path->size() >= size) {
-        std::memcpy(fileName, path->data(), size - 1);
-        fileName[size - 1] = '\0';
-        W().lastError = ERROR_INSUFFICIENT_BUFFER;
-        return size;
-    }
-    std::memcpy(fileName, path->c_str(), path->size() + 1);
-    W().lastError = ERROR_SUCCESS;
-    return static_cast<DWORD>(path->size());
+    return CopyPath(model::Utf16FromUtf8(*path), fileName, size);
 }
 
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name) {
@@ -213,6 +276,6 @@ BOOL WINAPI FreeLibrary(HMODULE module) {
         --planted->references;
         return TRUE;
     }
-    Breach("FreeLibrary: not a library handle LoadLibraryA gave");
+    Breach("FreeLibrary: not a library handle a load gave");
     return FALSE;
 }

@@ -189,7 +189,17 @@ constexpr char kSystemFolder[] = "C:\\windows\\system32\\";
 struct PlantedLibrary {
     std::string folder;   // with its trailing backslash
     bool loaded = false;  // its DllMain ran: the loader loaded it at least once
-    int references = 0;   // LoadLibraryA and GetModuleHandleExA minus FreeLibrary
+    int references = 0;   // loads and GetModuleHandleExA minus FreeLibrary
+};
+
+// A library asked for by LoadLibraryA or LoadLibraryExW: the name as the
+// loader read it (UTF-8, after the ANSI code page for LoadLibraryA) and the
+// flags (0 for LoadLibraryA).
+struct LibraryLoad {
+    std::string function;
+    std::string name;
+    DWORD flags = 0;
+    bool operator==(const LibraryLoad&) const = default;
 };
 
 // ---------------------------------------------------------------- world
@@ -204,11 +214,17 @@ struct World : model::Document, model::Ledger {
 
     // Libraries. The module lies in pluginFolder, and so does the helper
     // when helper.present; the host has loaded the helper itself when
-    // helper.loadedByHost too.
+    // helper.loadedByHost too. Folders and paths are UTF-8: the wide
+    // functions see them as they are, the A functions through the ANSI code
+    // page.
     std::string pluginFolder = std::string(kHostFolder) + "Plug-ins\\";
     std::string currentFolder = "C:\\Users\\Engraver\\Downloads\\";
     std::vector<std::string> pathFolders = {kSystemFolder, "C:\\windows\\", "C:\\Tools\\"};
     std::vector<PlantedLibrary> planted;
+    std::vector<LibraryLoad> libraryLoads;  // in call order
+    // The system's ANSI code page, through which the A functions convert
+    // text: 1252 (Western) or 1251 (Cyrillic).
+    uint32_t codePage = 1252;
     // False once the host has unloaded the module (FreeLibrary): a hook
     // whose procedure is the module's is then a breach when called, as it
     // would crash the host.
@@ -283,6 +299,13 @@ HINSTANCE ModuleInstance();           // the handle the loader gives the module
 // Whether the helper is in memory: the host loaded it, or the module holds a
 // reference to it.
 bool HelperLoaded();
+
+// The ANSI code pages: whether one is simulated, a UTF-8 text as the A
+// functions give it under W().codePage (a character outside the page as its
+// best fit, else "?"), and ANSI bytes as the text they stand for.
+bool SimulatesCodePage(uint32_t codePage);
+std::string AnsiFromText(const std::string& utf8);
+std::string TextFromAnsi(const std::string& ansi);
 
 // Document set-up.
 void PutRecord(uint32_t tag, Key key, const Bytes& bytes);

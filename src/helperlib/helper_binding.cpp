@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 
+#include "engine/growing_list.h"
 #include "helperlib/helper_calls.h"
 #include "platform/wrap.h"
 #include "shell/module_state.h"
@@ -53,18 +53,41 @@ void ShowMissingEntry(const char* missingName) {
     ShowHelperLoadError(message);
 }
 
+// The longest path Windows has: a counted string of 32767 characters.
+constexpr size_t kLongestPath = 32767;
+
+// This module's full path, whole, in `path`: `length` characters and a zero.
+// The room grows until the path fits: an answer that fills the whole room
+// is a cut path, which Windows since Vista ends with a zero and
+// ERROR_INSUFFICIENT_BUFFER, and Windows XP and Wine leave without a zero
+// and, XP, without an error. Only an answer shorter than the room is whole.
+bool ReadModulePath(GrowingList<WCHAR>* path, size_t* length) {
+    for (size_t room = MAX_PATH; room <= 2 * kLongestPath; room *= 2) {
+        if (!Reserve(path, room)) return false;
+        const DWORD read = GetModuleFileNameW(moduleInstance, path->items, static_cast<DWORD>(room));
+        if (read == 0) return false;
+        if (read < room) {
+            *length = read;
+            return true;
+        }
+    }
+    return false;
+}
+
 // The helper's full path in the folder this module was loaded from, the
-// host's plug-in folder. False when the module's own path cannot be read
-// whole or the helper's would not fit.
-bool HelperPathBesideModule(char (&path)[MAX_PATH]) {
-    const DWORD length = GetModuleFileNameA(moduleInstance, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return false;
+// host's plug-in folder, in the characters the system keeps it in, of any
+// length. False when the module's own path cannot be read.
+bool HelperPathBesideModule(GrowingList<WCHAR>* path) {
+    size_t length = 0;
+    if (!ReadModulePath(path, &length)) return false;
     size_t folderEnd = 0;
     for (size_t i = 0; i < length; ++i) {
-        if (path[i] == '\\' || path[i] == '/') folderEnd = i + 1;
+        if (path->items[i] == '\\' || path->items[i] == '/') folderEnd = i + 1;
     }
-    if (folderEnd == 0 || folderEnd + sizeof kHelperFileName > MAX_PATH) return false;
-    std::memcpy(path + folderEnd, kHelperFileName, sizeof kHelperFileName);
+    if (folderEnd == 0 || !Reserve(path, folderEnd + sizeof kHelperFileName)) return false;
+    for (size_t i = 0; i < sizeof kHelperFileName; ++i) {
+        path->items[folderEnd + i] = static_cast<WCHAR>(kHelperFileName[i]);
+    }
     return true;
 }
 
@@ -78,10 +101,15 @@ HMODULE ObtainHelperLibrary() {
     // Not loaded: only the copy in the host's plug-in folder, by its full
     // path. A bare name would search the host's folder, the system folders,
     // the current folder and PATH, and run the DllMain of any library of that
-    // name found there.
-    char path[MAX_PATH];
-    if (!HelperPathBesideModule(path)) return nullptr;
-    return LoadLibraryA(path);
+    // name found there. The path is wide: through the ANSI code page a
+    // folder's character outside it turns into "?" (nothing is found) or
+    // into a look-alike (another folder's library is loaded). Its own
+    // dependencies are looked for beside it first, not beside the host.
+    GrowingList<WCHAR> path;
+    if (HelperPathBesideModule(&path))
+        library = LoadLibraryExW(path.items, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    Release(&path);
+    return library;
 }
 
 void ReleaseHelperLibrary() {

@@ -32,6 +32,9 @@ typedef intptr_t LPARAM;
 typedef intptr_t LRESULT;
 typedef const char* LPCSTR;
 typedef char* LPSTR;
+typedef char16_t WCHAR;  // a UTF-16 unit, as the wide functions take text
+typedef const WCHAR* LPCWSTR;
+typedef WCHAR* LPWSTR;
 typedef BYTE* LPBYTE;
 typedef DWORD* LPDWORD;
 typedef void* LPVOID;
@@ -157,14 +160,20 @@ int wsprintfA(LPSTR buffer, LPCSTR format, ...);
 #define GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS 0x00000004
 #define ERROR_MOD_NOT_FOUND 126L
 #define ERROR_INSUFFICIENT_BUFFER 122L
+#define LOAD_WITH_ALTERED_SEARCH_PATH 0x00000008
 HMODULE WINAPI LoadLibraryA(LPCSTR fileName);
+// With LOAD_WITH_ALTERED_SEARCH_PATH and a full path, the library's own
+// dependencies are looked for in its folder first, in place of the program's.
+HMODULE WINAPI LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags);
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name);
 BOOL WINAPI FreeLibrary(HMODULE module);
 // A library already loaded, by its file name or full path; unless the flags
 // say otherwise it gets one more reference.
 BOOL WINAPI GetModuleHandleExA(DWORD flags, LPCSTR moduleName, HMODULE* module);
-// The full path of a loaded library's file (null: the program's).
+// The full path of a loaded library's file (null: the program's), whole when
+// shorter than size; else cut to size characters, maybe without a zero.
 DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
+DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 
 // Registry under HKEY_CURRENT_USER.
 LSTATUS WINAPI RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result);

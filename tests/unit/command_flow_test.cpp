@@ -190,6 +190,25 @@ TEST_F(CommandFlowTest, TerminateGivesBackTheHelperAndTheNextRunBindsAgain) {
     EXPECT_EQ(sim::W().helper.references, 0);
 }
 
+// A host that frees the module without terminating it: the binding's
+// reference to the helper is not given back from DllMain, where the loader
+// holds its lock and must not be entered again; the helper stays in memory
+// until the process ends, as the host's own copy does.
+TEST_F(CommandFlowTest, UnloadWithoutTerminationKeepsTheHelpersReferenceAndFreesNothing) {
+    Init();
+    EXPECT_EQ(Low16Bits(Invoke()), 1);
+    ASSERT_EQ(sim::W().helper.references, 1);
+    const int freedBefore = Count(sim::W().win32Calls, "FreeLibrary");
+    const std::map<std::string, int> helperCallsBefore = sim::W().helperCalls;
+
+    EXPECT_EQ(DllMain(sim::ModuleInstance(), DLL_PROCESS_DETACH, nullptr), TRUE);
+
+    EXPECT_EQ(Count(sim::W().win32Calls, "FreeLibrary"), freedBefore) << "no FreeLibrary from DllMain";
+    EXPECT_EQ(sim::W().helper.references, 1);
+    EXPECT_EQ(sim::W().helperCalls, helperCallsBefore) << "no helper entry called either";
+    ExpectNoViolations();
+}
+
 TEST_F(CommandFlowTest, EnumerateOffersOneCommand) {
     struct Case {
         const char* name;

@@ -61,6 +61,12 @@ std::set<std::string> SecondTier() {
 
 using Args = std::vector<std::pair<int32_t, int32_t>>;
 
+// The one load the binding makes of a helper the host did not load: by its
+// whole path beside the module, its own dependencies looked for there.
+std::vector<sim::LibraryLoad> LoadBesideModule() {
+    return {{"LoadLibraryExW", sim::W().pluginFolder + "Tamber2000.fxt", LOAD_WITH_ALTERED_SEARCH_PATH}};
+}
+
 // The module as loaded afresh, for the next row of a table: unbound, holding
 // nothing of the world before.
 void ForgetBinding() {
@@ -261,13 +267,12 @@ TEST_F(HelperBindingTest, TheHelperIsTakenFromTheHostOrThePluginFolderOnly) {
         if (c.message == nullptr) {
             EXPECT_TRUE(sim::W().ui.empty());
             EXPECT_EQ(sim::W().helper.references, 1);
-            EXPECT_EQ(Count(sim::W().win32Calls, "LoadLibraryA"), 0)
-                << "the loaded copy is taken by its name";
+            EXPECT_TRUE(sim::W().libraryLoads.empty()) << "the loaded copy is taken by its name";
         } else {
             ASSERT_EQ(MessageBoxes().size(), 1u);
             EXPECT_EQ(MessageBoxes()[0].text, c.message);
             EXPECT_EQ(sim::W().helper.references, 0);
-            EXPECT_EQ(Count(sim::W().win32Calls, "LoadLibraryA"), 1) << "one load, by the full path";
+            EXPECT_EQ(sim::W().libraryLoads, LoadBesideModule()) << "one load, by the full path";
         }
         for (const sim::PlantedLibrary& planted : sim::W().planted) {
             EXPECT_FALSE(planted.loaded) << planted.folder << " was loaded";
@@ -276,23 +281,31 @@ TEST_F(HelperBindingTest, TheHelperIsTakenFromTheHostOrThePluginFolderOnly) {
     }
 }
 
-// A module whose own path is long: the helper's full path must fit in
-// MAX_PATH beside it, else the helper is not found rather than looked for
-// under a cut name.
-TEST_F(HelperBindingTest, AModuleFolderTooLongForTheHelpersPathFindsNothing) {
+// The module's own path is read whole however long its folder, past
+// MAX_PATH and past each size its room grows through, up to the longest
+// path Windows has; the helper is looked for beside it by the whole path.
+TEST_F(HelperBindingTest, AModuleFolderOfAnyLengthFindsTheHelperBesideIt) {
     struct Case {
         size_t folderLength;  // with its trailing backslash
-        bool found;
+        const char* message;
     };
-    // The module's path is the folder and "stavenor2000.fxt" (16 characters);
-    // it must leave room for its terminating zero in MAX_PATH.
-    const Case cases[] = {{243, true}, {244, false}, {300, false}};
+    // The module's path is the folder and "stavenor2000.fxt" (16
+    // characters); the room starts at MAX_PATH (260) and doubles. A path
+    // that fills the room is cut, so 260 characters take a second read.
+    const Case cases[] = {
+        {243, kNotInitialised},    // 259 characters: fits the first room with its zero
+        {244, kNotInitialised},    // 260: fills it
+        {245, kNotInitialised},    // 261
+        {504, kNotInitialised},    // 520: fills the second room
+        {1024, kNotInitialised},   // 1040: fills the third
+        {32751, kNotInitialised},  // 32767: the longest path Windows has
+        {40000, kNotFound},        // longer than any: not read, nothing loaded
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folderLength);
         sim::Reset();
         ForgetBinding();
         sim::W().helper.loadedByHost = false;
-        sim::W().helper.initByFinale = 1;
         sim::W().pluginFolder = "C:\\" + std::string(c.folderLength - 4, 'f') + "\\";
         ASSERT_EQ(sim::W().pluginFolder.size(), c.folderLength);
         sim::W().answerMessageBox = [](sim::UiEvent&) { return IDOK; };
@@ -301,8 +314,73 @@ TEST_F(HelperBindingTest, AModuleFolderTooLongForTheHelpersPathFindsNothing) {
 
         ASSERT_EQ(MessageBoxes().size(), 1u);
         // Found, it is the helper the host did not load.
-        EXPECT_EQ(MessageBoxes()[0].text, c.found ? kNotInitialised : kNotFound);
-        EXPECT_EQ(Count(sim::W().win32Calls, "LoadLibraryA"), c.found ? 1 : 0);
+        EXPECT_EQ(MessageBoxes()[0].text, c.message);
+        if (c.message == kNotInitialised) {
+            EXPECT_EQ(sim::W().libraryLoads, LoadBesideModule());
+        } else {
+            EXPECT_TRUE(sim::W().libraryLoads.empty());
+        }
+        ExpectNoViolations();
+    }
+}
+
+// The helper's path keeps every character of the plug-in folder, whatever
+// the system's ANSI code page holds: a character outside it is neither "?"
+// (the helper there would not be found) nor its look-alike (a library in
+// the folder so named would be loaded in its place).
+TEST_F(HelperBindingTest, TheHelpersPathKeepsEveryCharacterOfThePluginFolder) {
+    struct Case {
+        const char* name;
+        std::string folder;  // under the host's folder, UTF-8
+        uint32_t codePage;
+        bool present;
+        bool loadedByHost;
+        std::string plantedIn;  // under the host's folder; empty: none
+        const char* message;    // null: bound
+    };
+    const std::string cyrillic = "\xd0\x9d\xd0\xbe\xd1\x82\xd1\x8b";  // Ноты
+    const std::string japanese = "\xe6\xa5\xbd\xe8\xad\x9c";          // 楽譜
+    const std::string dotless = "Ayd\xc4\xb1n";                       // Aydın
+    const std::string clef = "\xf0\x9d\x84\x9e Scores";               // U+1D11E, beyond 16 bits
+    const Case cases[] = {
+        {"Cyrillic under 1252 (\"?\" there)", cyrillic, 1252, true, false, "", kNotInitialised},
+        {"Cyrillic under 1251", cyrillic, 1251, true, false, "", kNotInitialised},
+        {"Japanese, the host's copy", japanese, 1252, true, true, "", nullptr},
+        {"Japanese, not loaded by the host", japanese, 1252, true, false, "", kNotInitialised},
+        {"dotless i, helper there, a library in the look-alike folder", dotless, 1252, true, false,
+         "Aydin\\Plug-ins\\", kNotInitialised},
+        {"dotless i, no helper, a library in the look-alike folder", dotless, 1252, false, false,
+         "Aydin\\Plug-ins\\", kNotFound},
+        {"dotless i under 1251 (\"?\" there)", dotless, 1251, true, false, "", kNotInitialised},
+        {"a character beyond 16 bits", clef, 1252, true, false, "", kNotInitialised},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Reset();
+        ForgetBinding();
+        sim::W().codePage = c.codePage;
+        sim::W().pluginFolder = std::string(sim::kHostFolder) + c.folder + "\\Plug-ins\\";
+        sim::W().helper.present = c.present;
+        sim::W().helper.loadedByHost = c.loadedByHost;
+        if (!c.plantedIn.empty()) sim::W().planted.push_back({std::string(sim::kHostFolder) + c.plantedIn});
+        sim::W().answerMessageBox = [](sim::UiEvent&) { return IDOK; };
+
+        EXPECT_EQ(HelperHandShake(2, 10), c.message == nullptr);
+
+        if (c.message != nullptr) {
+            ASSERT_EQ(MessageBoxes().size(), 1u);
+            EXPECT_EQ(MessageBoxes()[0].text, c.message);
+            EXPECT_EQ(sim::W().libraryLoads, LoadBesideModule());
+        } else {
+            EXPECT_TRUE(sim::W().ui.empty());
+            EXPECT_TRUE(sim::W().libraryLoads.empty());
+        }
+        for (const sim::PlantedLibrary& planted : sim::W().planted) {
+            EXPECT_FALSE(planted.loaded) << planted.folder << " was loaded";
+        }
+        EXPECT_EQ(Count(sim::W().win32Calls, "GetModuleFileNameA"), 0);
+        EXPECT_EQ(Count(sim::W().win32Calls, "LoadLibraryA"), 0);
+        ExpectNoViolations();
     }
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,17 @@ constexpr uint32_t PageSpec = 0x534F5053;
 constexpr uint32_t UnitPrefs = 0x70666770;
 constexpr uint32_t PartMode = 0x6F743233;
 }  // namespace tags
+
+namespace sim {
+// A long path shows its ends and its length.
+inline void PrintTo(const LibraryLoad& load, std::ostream* out) {
+    const std::string name = load.name.size() <= 120
+                                 ? load.name
+                                 : load.name.substr(0, 40) + "... (" + std::to_string(load.name.size()) +
+                                       " bytes) ..." + load.name.substr(load.name.size() - 40);
+    *out << load.function << "(" << name << ", flags 0x" << std::hex << load.flags << std::dec << ")";
+}
+}  // namespace sim
 
 // The plug-in's registry key, written out as the user's registry holds it.
 inline constexpr char kKey[] = "Software\\KelmoorPlugins\\Stavenor";

@@ -27,6 +27,9 @@ def main():
     parser.add_argument("--host", required=True, help="the Wine test host, FINALE.EXE")
     parser.add_argument("--helper", required=True, help="the test helper to install")
     parser.add_argument("--expected", required=True)
+    parser.add_argument("--code-page", type=int, default=wine_run.DEFAULT_CODE_PAGE,
+                        choices=sorted(wine_run.CODE_PAGE_LOCALES),
+                        help="the ANSI code page the test host runs under when the scenario names none")
     parser.add_argument("scenario")
     args = parser.parse_args()
 
@@ -42,9 +45,11 @@ def main():
         print(f"native runner failed ({native.returncode}):\n{native.stderr}")
         return 1
     host = os.path.abspath(args.host)
+    code_page = wine_run.scenario_code_page(args.scenario, args.code_page)
     wine = wine_run.run(["wine", host, "--helper", wine_run.windows_path(args.helper),
                          wine_run.windows_path(args.scenario)],
-               cwd=os.path.dirname(host), timeout=WINE_TIMEOUT)
+                        cwd=os.path.dirname(host), timeout=WINE_TIMEOUT,
+                        env=wine_run.code_page_environment(code_page))
     if wine.returncode == NOT_RUNNABLE:
         print(wine.stderr, end="")
         return wine_run.SKIPPED

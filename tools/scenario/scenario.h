@@ -171,9 +171,20 @@ struct PublisherSetup {
 // ---------------------------------------------------------------- the host's life
 
 // Where a library of the helper's file name that is not the helper lies:
-// someone's file left in a folder the system searches for a bare name.
-enum class PlantedPlace { CurrentFolder, Path };
-const char* PlantedPlaceName(PlantedPlace place);  // "currentFolder", "path"
+// someone's file left in a folder the system searches for a bare name (the
+// current folder, a folder on PATH), or in a folder the scenario names
+// beside the host's plug-in folder (such as the one whose name the plug-in
+// folder's turns into through the ANSI code page).
+struct PlantedPlace {
+    enum Kind { CurrentFolder, Path, Folder } kind = CurrentFolder;
+    std::string folder;  // Folder: under the host's folder, as pluginFolder
+    bool operator==(const PlantedPlace&) const = default;
+};
+// "currentFolder", "path", or the folder as the scenario names it.
+std::string PlantedPlaceName(const PlantedPlace& place);
+
+// The plug-in folder the host has unless the scenario names another.
+constexpr char kDefaultPluginFolder[] = "Plug-ins";
 
 // What the host sends on its UI thread after it has unloaded the module.
 struct AfterUnload {
@@ -186,6 +197,13 @@ struct Scenario {
     std::optional<int32_t> versionValue;
     int initCount = 1;                  // FinaleExtensionInit calls before anything else
     std::vector<PlantedPlace> planted;  // each place once, in the scenario's order
+    // The host's plug-in folder, where the module and the helper lie: under
+    // the host's own folder, UTF-8, its parts joined by backslashes.
+    std::string pluginFolder = kDefaultPluginFolder;
+    // The system's ANSI code page, through which its A functions convert
+    // text; unset: 1252 in the simulation, the one of the Unix locale
+    // under Wine.
+    std::optional<uint32_t> codePage;
     std::optional<AfterUnload> afterUnload;
     // Unset: no key. Set, possibly empty: the key exists with these values.
     std::optional<std::vector<RegistryValue>> registry;

@@ -33,10 +33,16 @@ void SetUpWorld(const Scenario& scenario) {
     SetUpDocument(scenario, sim::W());
     SetUpHelper(scenario, sim::W().helper);
     SetUpPublisher(scenario.publisher);
-    for (PlantedPlace place : scenario.planted) {
-        const std::string folder =
-            place == PlantedPlace::Path ? sim::W().pathFolders.back() : sim::W().currentFolder;
-        sim::W().planted.push_back({folder});
+    sim::W().pluginFolder = std::string(sim::kHostFolder) + scenario.pluginFolder + "\\";
+    if (scenario.codePage) sim::W().codePage = *scenario.codePage;
+    for (const PlantedPlace& place : scenario.planted) {
+        switch (place.kind) {
+            case PlantedPlace::CurrentFolder: sim::W().planted.push_back({sim::W().currentFolder}); break;
+            case PlantedPlace::Path: sim::W().planted.push_back({sim::W().pathFolders.back()}); break;
+            case PlantedPlace::Folder:
+                sim::W().planted.push_back({std::string(sim::kHostFolder) + place.folder + "\\"});
+                break;
+        }
     }
 }
 

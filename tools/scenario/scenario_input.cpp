@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <map>
@@ -595,22 +596,79 @@ PublisherSetup ParsePublisherKeys(const json& document) {
 
 constexpr int64_t kMostInitCalls = 3;
 
-std::vector<PlantedPlace> ParsePlanted(const json& value, const std::string& path) {
+constexpr size_t kMostBytesInAPart = 255;     // a name in the Unix file system under Wine
+constexpr size_t kMostBytesInAFolder = 2000;  // the whole, well within the Unix path's 4096
+constexpr char kForbiddenInAName[] = "<>:\"/|?*";
+
+// A folder under the host's own folder: names joined by backslashes, each a
+// name Windows keeps as it is given.
+std::string Folder(const json& value, const std::string& path) {
+    const std::string& folder = String(value, path);
+    if (folder.empty()) throw ScenarioError(path, "expected a folder, not an empty text");
+    if (folder.size() > kMostBytesInAFolder)
+        throw ScenarioError(path, "longer than " + std::to_string(kMostBytesInAFolder) + " bytes of UTF-8");
+    size_t start = 0;
+    while (start <= folder.size()) {
+        const size_t end = std::min(folder.find('\\', start), folder.size());
+        const std::string part = folder.substr(start, end - start);
+        if (part.empty())
+            throw ScenarioError(path, "an empty name (a backslash at either end, or two together)");
+        if (part == "." || part == "..")
+            throw ScenarioError(path, "\"" + part + "\": the folder lies under the host's own, by its names");
+        if (part.size() > kMostBytesInAPart)
+            throw ScenarioError(path, "a name longer than " + std::to_string(kMostBytesInAPart) +
+                                          " bytes of UTF-8, more than the file system takes");
+        for (const char c : part) {
+            if (static_cast<unsigned char>(c) < 0x20 || std::strchr(kForbiddenInAName, c) != nullptr) {
+                char shown[64];
+                std::snprintf(shown, sizeof shown, "character U+%04X is not allowed in a file name",
+                              static_cast<unsigned>(static_cast<unsigned char>(c)));
+                throw ScenarioError(path, shown);
+            }
+        }
+        if (part.back() == ' ' || part.back() == '.')
+            throw ScenarioError(path, "\"" + part + "\" ends in a space or a period, which Windows drops");
+        start = end + 1;
+    }
+    return folder;
+}
+
+std::vector<PlantedPlace> ParsePlanted(const json& value, const std::string& path,
+                                       const std::string& pluginFolder) {
     Array(value, path);
     std::vector<PlantedPlace> places;
     for (size_t i = 0; i < value.size(); ++i) {
-        const std::string& name = String(value[i], Item(path, i));
-        PlantedPlace place = PlantedPlace::CurrentFolder;
-        if (name == "path") {
-            place = PlantedPlace::Path;
-        } else if (name != "currentFolder") {
-            throw ScenarioError(Item(path, i), "expected \"currentFolder\" or \"path\"");
+        const std::string where = Item(path, i);
+        PlantedPlace place;
+        if (value[i].is_object()) {
+            ExpectObject(value[i], where, {"folder"});
+            place.kind = PlantedPlace::Folder;
+            place.folder = Folder(Required(value[i], "folder", where), Child(where, "folder"));
+            if (model::Lower(place.folder) == model::Lower(pluginFolder))
+                throw ScenarioError(Child(where, "folder"),
+                                    "the plug-in folder holds the helper, not another");
+        } else {
+            const std::string& name = String(value[i], where);
+            if (name == "path") {
+                place.kind = PlantedPlace::Path;
+            } else if (name != "currentFolder") {
+                throw ScenarioError(where, "expected \"currentFolder\", \"path\" or {\"folder\": NAME}");
+            }
         }
-        if (std::find(places.begin(), places.end(), place) != places.end())
-            throw ScenarioError(Item(path, i), "each place holds one library");
+        const bool twice = std::any_of(places.begin(), places.end(), [&](const PlantedPlace& other) {
+            return other.kind == place.kind && model::Lower(other.folder) == model::Lower(place.folder);
+        });
+        if (twice) throw ScenarioError(where, "each place holds one library");
         places.push_back(place);
     }
     return places;
+}
+
+uint32_t CodePage(const json& value, const std::string& path) {
+    const int64_t codePage = Integer(value, path, 0, 0xFFFF);
+    if (codePage != 1252 && codePage != 1251)
+        throw ScenarioError(path, "expected 1252 or 1251 (the ANSI code pages both runners know)");
+    return static_cast<uint32_t>(codePage);
 }
 
 AfterUnload ParseAfterUnload(const json& value, const std::string& path) {
@@ -626,23 +684,32 @@ AfterUnload ParseAfterUnload(const json& value, const std::string& path) {
 
 }  // namespace
 
-const char* PlantedPlaceName(PlantedPlace place) {
-    return place == PlantedPlace::Path ? "path" : "currentFolder";
+std::string PlantedPlaceName(const PlantedPlace& place) {
+    switch (place.kind) {
+        case PlantedPlace::Path: return "path";
+        case PlantedPlace::Folder: return place.folder;
+        case PlantedPlace::CurrentFolder: break;
+    }
+    return "currentFolder";
 }
 
 Scenario ParseScenario(const json& document) {
     if (!document.is_object()) throw ScenarioError("", "expected a JSON object at the top level");
-    ExpectObject(document, "",
-                 {"description", "versionValue", "initCount", "registry", "score", "records", "helper",
-                  "plantedLibraries", "host", "invocations", "terminate", "afterUnload", "menuBar",
-                  "documentWindows", "messagesBefore", "existingBlocks", "systemRefuses"});
+    ExpectObject(
+        document, "",
+        {"description", "versionValue", "initCount", "registry", "score", "records", "helper",
+         "plantedLibraries", "host", "invocations", "terminate", "afterUnload", "menuBar", "documentWindows",
+         "messagesBefore", "existingBlocks", "systemRefuses", "pluginFolder", "codePage"});
     Scenario scenario;
     if (const json* v = Optional(document, "description")) scenario.description = String(*v, "description");
     if (const json* v = Optional(document, "versionValue")) scenario.versionValue = Int32(*v, "versionValue");
     if (const json* v = Optional(document, "initCount"))
         scenario.initCount = static_cast<int>(Integer(*v, "initCount", 1, kMostInitCalls));
+    if (const json* v = Optional(document, "pluginFolder"))
+        scenario.pluginFolder = Folder(*v, "pluginFolder");
+    if (const json* v = Optional(document, "codePage")) scenario.codePage = CodePage(*v, "codePage");
     if (const json* v = Optional(document, "plantedLibraries"))
-        scenario.planted = ParsePlanted(*v, "plantedLibraries");
+        scenario.planted = ParsePlanted(*v, "plantedLibraries", scenario.pluginFolder);
     if (const json* v = Optional(document, "afterUnload"))
         scenario.afterUnload = ParseAfterUnload(*v, "afterUnload");
     if (const json* v = Optional(document, "registry")) scenario.registry = ParseRegistry(*v, "registry");

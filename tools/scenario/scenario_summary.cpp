@@ -325,6 +325,18 @@ void SummarizePublished(const ordered_json& result, std::ostream& out) {
     out << "\n";
 }
 
+// Where the plug-in lies and what the system's A functions convert text
+// with, when the scenario says; and the libraries planted elsewhere.
+void SummarizeLibraries(const Scenario& scenario, const ordered_json& result, std::ostream& out) {
+    if (scenario.pluginFolder != kDefaultPluginFolder)
+        out << "Plug-in folder (under the host's folder): " << scenario.pluginFolder << "\n";
+    if (scenario.codePage) out << "ANSI code page: " << *scenario.codePage << "\n";
+    if (!result.contains("plantedLibrariesLoaded")) return;
+    out << "Libraries of the helper's file name planted elsewhere:\n";
+    for (const auto& [place, loaded] : result["plantedLibrariesLoaded"].items())
+        out << "  " << place << ": " << (loaded.get<bool>() ? "loaded" : "never loaded") << "\n";
+}
+
 }  // namespace
 
 std::string Summarize(const std::string& fileName, const Scenario& scenario, const ordered_json& result) {
@@ -332,6 +344,7 @@ std::string Summarize(const std::string& fileName, const Scenario& scenario, con
     out << "Scenario " << fileName << "\n";
     if (!scenario.description.empty()) out << "  " << scenario.description << "\n";
     SummarizeScore(scenario, out);
+    SummarizeLibraries(scenario, result, out);
     if (!result["versionResult"].is_null()) {
         out << "FinaleExtensionVersion(" << *scenario.versionValue << ") answered "
             << Hex32(result["versionResult"].get<int64_t>()) << "\n";

@@ -226,6 +226,27 @@ def feature_planted_libraries(rng, scenario):
     return True
 
 
+# Plug-in folders named in characters the ANSI code page may not hold: in
+# Cyrillic, in Japanese, with a dotless i (which 1252 writes as "i"), and one
+# deep enough to take the plug-in's path past MAX_PATH.
+PLUGIN_FOLDERS = ["\u041d\u043e\u0442\u044b\\Plug-ins", "\u697d\u8b5c\\Plug-ins", "Ayd\u0131n\\Plug-ins",
+                  "Finale 2000\\Plug-ins", "\\".join(["Engraving projects of the season"] * 8) + "\\Plug-ins"]
+
+
+def feature_plugin_folder(rng, scenario):
+    """A plug-in folder of another name, now and then the code page, and a library of the helper's name in the
+    folder the dotless i's look-alike names."""
+    if not chance(rng, 0.12):
+        return False
+    folder = rng.choice(PLUGIN_FOLDERS)
+    scenario["pluginFolder"] = folder
+    if chance(rng, 0.6):
+        scenario["codePage"] = rng.choice([1252, 1251])
+    if chance(rng, 0.5):
+        scenario.setdefault("plantedLibraries", []).append({"folder": "Aydin\\Plug-ins"})
+    return True
+
+
 def feature_init_count(rng, scenario):
     if not chance(rng, 0.1):
         return False
@@ -532,6 +553,7 @@ FEATURES = [
     ("existing blocks", feature_existing_blocks),
     ("system refusals", feature_system_refusals),
     ("invocations", feature_invocations),
+    ("plug-in folder", feature_plugin_folder),
 ]
 
 

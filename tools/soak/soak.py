@@ -58,9 +58,11 @@ class Runners:
         native = self._timed("native", [self.native, path])
         if native.returncode == 2:
             return native, None
+        # Under the locale of the scenario's code page, as the tests run it.
         wine = self._timed(convention, ["wine", self.host, "--helper", wine_run.windows_path(self.helpers[convention]),
                                         wine_run.windows_path(path)], cwd=os.path.dirname(self.host),
-                           timeout=WINE_TIMEOUT)
+                           timeout=WINE_TIMEOUT,
+                           env=wine_run.code_page_environment(wine_run.scenario_code_page(path)))
         return native, wine
 
 

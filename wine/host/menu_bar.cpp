@@ -5,9 +5,15 @@
 // inserted after it goes in front of it. Inserting every item at position
 // 0, the last first, never puts an item after one of them, so each item
 // ends up at its own position.
+//
+// The texts are Latin-1: they go in and are read back with the wide
+// functions, so that they are the scenario's characters whatever the
+// system's ANSI code page (through it, a Latin-1 byte is another character,
+// or under a double-byte page part of one).
 #include "menu_bar.h"
 
 #include "model/ledger.h"
+#include "wide_text.h"
 
 namespace host {
 
@@ -20,17 +26,18 @@ void InsertItem(HMENU menu, const model::MenuItem& item) {
     HMENU submenu = item.opensSubmenu ? BuildMenu(item.items, false) : nullptr;
     const UINT where = MF_BYPOSITION;
     if (item.text) {
+        const std::wstring text = WideFromLatin1(*item.text);
         if (submenu != nullptr) {
-            InsertMenuA(menu, 0, where | MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(submenu),
-                        item.text->c_str());
+            InsertMenuW(menu, 0, where | MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(submenu),
+                        text.c_str());
         } else {
-            InsertMenuA(menu, 0, where | MF_STRING, item.id, item.text->c_str());
+            InsertMenuW(menu, 0, where | MF_STRING, item.id, text.c_str());
         }
     } else if (submenu != nullptr) {
-        InsertMenuA(menu, 0, where | MF_BITMAP | MF_POPUP, reinterpret_cast<UINT_PTR>(submenu),
-                    reinterpret_cast<LPCSTR>(HBMMENU_SYSTEM));
+        InsertMenuW(menu, 0, where | MF_BITMAP | MF_POPUP, reinterpret_cast<UINT_PTR>(submenu),
+                    reinterpret_cast<LPCWSTR>(HBMMENU_SYSTEM));
     } else {
-        InsertMenuA(menu, 0, where | MF_SEPARATOR, item.id, nullptr);
+        InsertMenuW(menu, 0, where | MF_SEPARATOR, item.id, nullptr);
     }
 }
 
@@ -55,12 +62,12 @@ std::optional<std::string> MenuDifference(HMENU menu, const std::vector<model::M
         const model::MenuItem& item = items[i];
         const int position = static_cast<int>(i);
         const std::string where = Item(path, i);
-        char text[kTextLimit] = {};
-        GetMenuStringA(menu, static_cast<UINT>(position), text, kTextLimit, MF_BYPOSITION);
+        wchar_t text[kTextLimit] = {};
+        GetMenuStringW(menu, static_cast<UINT>(position), text, kTextLimit, MF_BYPOSITION);
         const std::string expected = item.text.value_or(std::string());
-        if (expected.substr(0, kTextLimit - 1) != text) {
-            return model::Format("%s: text \"%s\" where the scenario has \"%s\"", where.c_str(), text,
-                                 expected.c_str());
+        if (WideFromLatin1(expected.substr(0, kTextLimit - 1)) != text) {
+            return model::Format("%s: text \"%s\" where the scenario has \"%s\"", where.c_str(),
+                                 Latin1FromWide(text).c_str(), expected.c_str());
         }
         HMENU submenu = GetSubMenu(menu, position);
         if ((submenu != nullptr) != item.opensSubmenu) {

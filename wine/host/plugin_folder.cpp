@@ -4,9 +4,13 @@
 // of another version.
 #include "plugin_folder.h"
 
+#include <windows.h>
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include "wide_text.h"
 
 namespace host {
 
@@ -84,10 +88,57 @@ std::optional<model::Bytes> ReadFileBytes(const std::string& path) {
     return model::Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-bool WriteFileBytes(const std::string& path, const model::Bytes& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(file);
+bool WriteFileBytes(const std::wstring& path, const model::Bytes& bytes) {
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool whole = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                       written == bytes.size();
+    return CloseHandle(file) && whole;
+}
+
+namespace {
+
+// The folders MakeFolderUnderHost made, in the order it made them.
+std::vector<std::wstring>& MadeFolders() {
+    static std::vector<std::wstring> made;
+    return made;
+}
+
+}  // namespace
+
+std::wstring HostFolder() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    return path.substr(0, path.find_last_of(L"\\/") + 1);
+}
+
+std::optional<std::wstring> MakeFolderUnderHost(const std::string& folder) {
+    std::wstring path = HostFolder();
+    const std::wstring names = WideFromUtf8(folder) + L"\\";
+    for (size_t start = 0, end = 0; (end = names.find(L'\\', start)) != std::wstring::npos; start = end + 1) {
+        path += names.substr(start, end - start + 1);
+        if (CreateDirectoryW(path.c_str(), nullptr)) {
+            MadeFolders().push_back(path);
+        } else if (GetLastError() != ERROR_ALREADY_EXISTS) {
+            return std::nullopt;
+        }
+    }
+    return path;
+}
+
+void RemoveMadeFolders() {
+    std::vector<std::wstring>& made = MadeFolders();
+    for (auto folder = made.rbegin(); folder != made.rend(); ++folder) RemoveDirectoryW(folder->c_str());
+    made.clear();
 }
 
 }  // namespace host

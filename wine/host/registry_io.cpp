@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "hex.h"
 #include "host.h"
 #include "model/text.h"
 
@@ -32,6 +33,30 @@ bool SetUpRegistry(const std::optional<std::vector<scenario::RegistryValue>>& va
     }
     RegCloseKey(key);
     return written;
+}
+
+std::optional<std::string> ValueTheCodePageCannotHold(const std::vector<scenario::RegistryValue>& values) {
+    const std::vector<scenario::RegistryValue> stored =
+        ReadRegistry().value_or(std::vector<scenario::RegistryValue>{});
+    for (const scenario::RegistryValue& value : values) {
+        const auto read =
+            std::find_if(stored.begin(), stored.end(),
+                         [&](const scenario::RegistryValue& other) { return other.name == value.name; });
+        if (read == stored.end()) {
+            return model::Format(
+                "under ANSI code page %u the registry value name \"%s\" (Latin-1) reads back "
+                "as another",
+                static_cast<unsigned>(GetACP()), value.name.c_str());
+        }
+        if (read->data != value.data) {
+            return model::Format(
+                "under ANSI code page %u the registry value \"%s\" of type %u reads back as %s, "
+                "not %s: the A functions convert a string through the code page",
+                static_cast<unsigned>(GetACP()), value.name.c_str(), static_cast<unsigned>(value.type),
+                scenario::HexFromBytes(read->data).c_str(), scenario::HexFromBytes(value.data).c_str());
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<std::vector<scenario::RegistryValue>> ReadRegistry() {

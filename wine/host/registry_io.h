@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "scenario.h"
@@ -10,6 +11,12 @@ namespace host {
 
 // Removes the key, then, when the scenario has one, makes it with its values.
 bool SetUpRegistry(const std::optional<std::vector<scenario::RegistryValue>>& values);
+// Why the scenario's values, as the key now holds them, are not what it
+// gives, when they are not: the A functions, through which the plug-in reads
+// them and the host wrote them, convert a name, and the data of a string
+// type, through the ANSI code page; bytes that are no text in it (a lead
+// byte of a double-byte page without its second byte) come back as others.
+std::optional<std::string> ValueTheCodePageCannotHold(const std::vector<scenario::RegistryValue>& values);
 // The key's values, or nothing when there is no key.
 std::optional<std::vector<scenario::RegistryValue>> ReadRegistry();
 

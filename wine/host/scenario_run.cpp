@@ -4,7 +4,9 @@
 // six entry points called in the scenario runner's order.
 #include "scenario_run.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "command_start.h"
 #include "host.h"
@@ -15,6 +17,7 @@
 #include "registry_io.h"
 #include "shell/entry_points.h"
 #include "unload_watch.h"
+#include "wide_text.h"
 #include "world_setup.h"
 
 namespace host {
@@ -43,8 +46,8 @@ void Fail(const std::string& why) {
 
 namespace {
 
-constexpr char kModuleFile[] = "stavenor2000.fxt";
-constexpr char kHelperFile[] = "Tamber2000.fxt";
+constexpr wchar_t kModuleFile[] = L"stavenor2000.fxt";
+constexpr wchar_t kHelperFile[] = L"Tamber2000.fxt";
 constexpr char kBlockPrefix[] = "stavenor";
 
 // The plug-in's six entry points as the host calls them.
@@ -74,30 +77,37 @@ EntryPoints FindEntryPoints(HMODULE module) {
     return entries;
 }
 
-// The host's plug-in folder, where the plug-in and the helper go.
-std::string PluginFolder() { return ExeFolder() + "Plug-ins\\"; }
+// The host's plug-in folder, where the plug-in and the helper go: the one
+// the scenario names under the host's folder, made when it is missing. Its
+// name may hold any character, so it is made, filled and loaded from with
+// the wide functions.
+std::wstring PluginFolder(const std::string& folder) {
+    const std::optional<std::wstring> path = MakeFolderUnderHost(folder);
+    if (!path) Fail("the plug-in folder " + folder + " cannot be made");
+    return *path;
+}
 
 // Puts the plug-in and, when the scenario has one, the helper into the
 // plug-in folder, and loads the helper first, as the host loads its own
 // plug-ins (unless the scenario says the host did not).
-HMODULE InstallPlugins(const RunFiles& files, const model::HelperModel& helper) {
-    const std::string folder = PluginFolder();
-    CreateDirectoryA(folder.c_str(), nullptr);
-    if (files.installed.empty() && !CopyFileA(files.module.c_str(), (folder + kModuleFile).c_str(), FALSE)) {
-        Fail("the plug-in " + files.module + " cannot be copied into " + folder);
+HMODULE InstallPlugins(const RunFiles& files, const model::HelperModel& helper, const std::wstring& folder) {
+    if (files.installed.empty() &&
+        !CopyFileW(WideFromAnsi(files.module).c_str(), (folder + kModuleFile).c_str(), FALSE)) {
+        Fail("the plug-in " + files.module + " cannot be copied into " + Utf8FromWide(folder));
     }
-    const std::string helperPath = folder + kHelperFile;
-    DeleteFileA(helperPath.c_str());
+    const std::wstring helperPath = folder + kHelperFile;
+    DeleteFileW(helperPath.c_str());
     if (!helper.present) return nullptr;
     std::optional<model::Bytes> image = ReadFileBytes(files.helper);
     if (!image) Fail("the test helper " + files.helper + " cannot be read");
     if (!helper.missing.empty() && !RemoveExportNames(*image, helper.missing)) {
         Fail("the test helper's export table cannot be read");
     }
-    if (!WriteFileBytes(helperPath, *image)) Fail("the test helper cannot be written to " + helperPath);
+    if (!WriteFileBytes(helperPath, *image))
+        Fail("the test helper cannot be written to " + Utf8FromWide(helperPath));
     // A helper the host did not load stays a file in the folder.
     if (!helper.loadedByHost) return nullptr;
-    HMODULE loaded = LoadLibraryA(helperPath.c_str());
+    HMODULE loaded = LoadLibraryW(helperPath.c_str());
     if (loaded == nullptr) Fail("the test helper does not load");
     return loaded;
 }
@@ -105,8 +115,8 @@ HMODULE InstallPlugins(const RunFiles& files, const model::HelperModel& helper) 
 // The plug-in loaded from the host's plug-in folder or, with --installed,
 // from where it lies; the latter says on standard error, in UTF-8, from
 // which file the system loaded it.
-HMODULE LoadPlugin(const RunFiles& files) {
-    if (files.installed.empty()) return LoadLibraryA((PluginFolder() + kModuleFile).c_str());
+HMODULE LoadPlugin(const RunFiles& files, const std::wstring& folder) {
+    if (files.installed.empty()) return LoadLibraryW((folder + kModuleFile).c_str());
     HMODULE module = LoadLibraryW(files.installed.c_str());
     if (module == nullptr) return nullptr;
     std::wstring path(MAX_PATH, L'\0');
@@ -116,13 +126,34 @@ HMODULE LoadPlugin(const RunFiles& files) {
         path.resize(path.size() * 2);
     }
     path.resize(length);
-    std::string utf8(static_cast<size_t>(length) * 4, '\0');
-    utf8.resize(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(length),
-                                                        utf8.data(), static_cast<int>(utf8.size()), nullptr,
-                                                        nullptr)));
-    std::fprintf(stderr, "FINALE.EXE: the plug-in is loaded from %s\n", utf8.c_str());
+    std::fprintf(stderr, "FINALE.EXE: the plug-in is loaded from %s\n", Utf8FromWide(path).c_str());
     std::fflush(stderr);
     return module;
+}
+// After the run: a plug-in folder the scenario named is left as the run
+// found it, without the plug-in and the helper and the folders it made.
+void RemovePlugins(const std::string& folder, const std::wstring& path) {
+    if (folder == scenario::kDefaultPluginFolder) return;
+    DeleteFileW((path + kModuleFile).c_str());
+    DeleteFileW((path + kHelperFile).c_str());
+}
+
+// Wine gives a process the ANSI code page of the Unix locale it starts
+// with. The run needs the scenario's code page, or, for a scenario that
+// names none, the one the runner asks for in STAVENOR_CODE_PAGE (a run
+// under another code page), when it asks; a missing locale gives another.
+void CheckCodePage(const std::optional<uint32_t>& codePage) {
+    std::optional<uint32_t> wanted = codePage;
+    char asked[16] = {};
+    const DWORD length = GetEnvironmentVariableA("STAVENOR_CODE_PAGE", asked, sizeof asked);
+    if (!wanted && length > 0 && length < sizeof asked)
+        wanted = static_cast<uint32_t>(std::strtoul(asked, nullptr, 10));
+    if (!wanted || GetACP() == *wanted) return;
+    Fail(model::Format(
+        "the run needs ANSI code page %u, and this process has %u: Wine takes it from the Unix "
+        "locale the process starts with (LC_ALL=C.UTF-8 gives 1252, ru_RU.UTF-8 1251, ja_JP.UTF-8 "
+        "932), which must exist (locale -a)",
+        static_cast<unsigned>(*wanted), static_cast<unsigned>(GetACP())));
 }
 
 std::string BlockName(const scenario::Scenario& scenario) {
@@ -203,21 +234,44 @@ std::optional<std::string> NotRunnable(const scenario::Scenario& scenario) {
                    "reports the size of a block in whole pages";
         }
     }
+    // The host types a text's Latin-1 bytes as the keyboard of the system's
+    // ANSI code page gives them; under a double-byte page a byte above 0x7F
+    // is part of a character of two.
+    CPINFO page = {};
+    if (GetCPInfo(CP_ACP, &page) && page.MaxCharSize > 1) {
+        for (size_t i = 0; i < scenario.invocations.size(); ++i) {
+            for (const scenario::UiStep& step : scenario.invocations[i].ui) {
+                for (const scenario::DialogAction& action : step.actions) {
+                    const bool wide = std::any_of(action.text.begin(), action.text.end(), [](char c) {
+                        return static_cast<unsigned char>(c) > 0x7F;
+                    });
+                    if (action.kind == scenario::DialogAction::Type && wide) {
+                        return model::Format(
+                            "%s types a character above U+007F, which the double-byte ANSI "
+                            "code page %u takes as part of a character of two bytes",
+                            action.path.c_str(), static_cast<unsigned>(GetACP()));
+                    }
+                }
+            }
+        }
+    }
     return std::nullopt;
 }
 
 int LoadCheck(const RunFiles& files) {
     W().helper = model::HelperModel{};
-    HMODULE helper = InstallPlugins(files, W().helper);
-    const std::string modulePath = PluginFolder() + kModuleFile;
-    HMODULE module = LoadPlugin(files);
+    const std::wstring folder = PluginFolder(scenario::kDefaultPluginFolder);
+    HMODULE helper = InstallPlugins(files, W().helper, folder);
+    const std::string modulePath = Utf8FromWide(folder + kModuleFile);
+    HMODULE module = LoadPlugin(files, folder);
     if (module == nullptr) {
         std::printf("stavenor2000.fxt does not load: error %lu\n",
                     static_cast<unsigned long>(GetLastError()));
         return 1;
     }
     FindEntryPoints(module);
-    std::printf("loaded %s beside %s\n", modulePath.c_str(), helper != nullptr ? kHelperFile : "nothing");
+    std::printf("loaded %s beside %s\n", modulePath.c_str(),
+                helper != nullptr ? "Tamber2000.fxt" : "nothing");
     std::printf("six entry points found\n");
     for (const std::string& name : ImportedLibraries(module)) std::printf("imports %s\n", name.c_str());
     FreeLibrary(module);
@@ -226,21 +280,32 @@ int LoadCheck(const RunFiles& files) {
 }
 
 scenario::RunRecord RunScenario(const scenario::Scenario& scenario, const RunFiles& files) {
+    CheckCodePage(scenario.codePage);
     // Before the thread makes any window.
     if (scenario.publisher.refuseHook && !DropHookRight()) Fail("the desktop cannot be opened without hooks");
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_UPDOWN_CLASS};
     if (!InitCommonControlsEx(&controls)) Fail("the up-down class cannot be registered");
 
-    SetUpOtherProcess(scenario);
+    // The registry first, before the other process starts: a scenario whose
+    // values the code page cannot hold ends the run here.
     if (!SetUpRegistry(scenario.registry)) Fail("the plug-in's registry key cannot be set up");
+    if (scenario.registry) {
+        if (const std::optional<std::string> why = ValueTheCodePageCannotHold(*scenario.registry)) {
+            std::fprintf(stderr, "FINALE.EXE: not runnable under Wine: %s\n", why->c_str());
+            std::fflush(stderr);
+            ExitProcess(kExitNotRunnable);
+        }
+    }
+    SetUpOtherProcess(scenario);
     scenario::SetUpDocument(scenario, W().document);
     scenario::SetUpHelper(scenario, W().helper);
     if (!MakeHostWindows(scenario.publisher)) Fail("the host's windows cannot be made");
 
-    HMODULE helper = InstallPlugins(files, W().helper);
+    const std::wstring pluginFolder = PluginFolder(scenario.pluginFolder);
+    HMODULE helper = InstallPlugins(files, W().helper, pluginFolder);
     if (!PlantLibraries(scenario.planted, files.planted))
         Fail("the planted libraries cannot be put in place");
-    W().module = LoadPlugin(files);
+    W().module = LoadPlugin(files, pluginFolder);
     if (W().module == nullptr) {
         Fail(model::Format("the plug-in does not load (error %lu)",
                            static_cast<unsigned long>(GetLastError())));
@@ -274,6 +339,8 @@ scenario::RunRecord RunScenario(const scenario::Scenario& scenario, const RunFil
     if (helper != nullptr) FreeLibrary(helper);
     StopUserDriver();
     run.planted = CollectPlantedLibraries();
+    RemovePlugins(scenario.pluginFolder, pluginFolder);
+    RemoveMadeFolders();
 
     run.records = W().document.records;
     run.registry = ReadRegistry();
