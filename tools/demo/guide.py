@@ -199,7 +199,8 @@ def draw_case(page, chapter, case, name, shared_before):
     previous = render_pages.marks_of(records, render_pages.score_geometry(scores[0])[0])
     if pages and not shared_before:
         marks, removed = run_marks(scenario, records, None, scores[0])
-        cards.append(drawing(scenario, scores[0], marks, removed, pages, "Before", f"{name}/0/before", width))
+        cards.append(("drawing", drawing(scenario, scores[0], marks, removed, pages, "Before", f"{name}/0/before",
+                                         width)))
     steps_of = [invocation.get("ui") or [] for invocation in scenario["invocations"]]
     several = len(result["invocations"]) > 1
     # The reference opening itself is pictured, not pointed at.
@@ -209,8 +210,9 @@ def draw_case(page, chapter, case, name, shared_before):
         if pages and asked.get("score") is not None:
             before = invocation_records(result, scenario, index - 1)
             marks, removed = run_marks(scenario, before, None, scores[index])
-            cards.append(drawing(scenario, scores[index], marks, removed, pages, "Then the layout changed: the "
-                                 "dividers stayed where they were", f"{name}/{index - 1}/reflowed", width))
+            cards.append(("drawing", drawing(scenario, scores[index], marks, removed, pages, "Then the layout "
+                                             "changed: the dividers stayed where they were",
+                                             f"{name}/{index - 1}/reflowed", width)))
         card = []
         if several or invocation.get("name"):
             card.append(f'<p class="run-name">{esc(invocation.get("name") or f"Run {index}")}</p>')
@@ -218,15 +220,16 @@ def draw_case(page, chapter, case, name, shared_before):
             card.append("<p>The user holds down Ctrl and Shift while choosing the command.</p>")
         card.append(guide_steps.describe_run(page.words, invocation.get("ui") or [], steps_of[index - 1], pictures,
                                              reference, len(scores[index].get("pages") or []),
-                                             mock=not page.wine))
+                                             render_pages.given(scores[index], "unit", 1), mock=not page.wine))
+        cards.append(("steps", "".join(card)))
         if pages and invocation.get("records") is not None:
             marks, removed = run_marks(scenario, invocation["records"], previous, scores[index])
             label = f"After run {index}" if several else "After"
-            card.append(drawing(scenario, scores[index], marks, removed, pages, label, f"{name}/{index}/after",
-                                width, inset))
+            cards.append(("drawing", drawing(scenario, scores[index], marks, removed, pages, label,
+                                             f"{name}/{index}/after", width, inset)))
             previous = marks
-        cards.append("".join(card))
-    out.append('<div class="runs">' + "".join(f'<div class="run-card">{card}</div>' for card in cards) + "</div>")
+    out.append('<div class="runs">' + "".join(f'<div class="run-card {kind}-card">{card}</div>'
+                                              for kind, card in cards) + "</div>")
     if case.get("advice"):
         out.append(f'<p class="advice"><b>What to do:</b> {esc(with_lengths(case["advice"], unit))}</p>')
     out.append("</article>")
@@ -307,7 +310,7 @@ def chapter_section(page, chapter):
     if chapter.get("compare"):
         parts.append(comparison(page, chapter))
     if chapter.get("opened") and page.reference is not None:
-        parts.append(guide_steps.opened_table(page.words, page.reference))
+        parts.append(guide_steps.opened_table(page.words, page.reference, unit))
     for note in chapter.get("notes") or []:
         parts.append(f'<article class="case" id="{esc(note["id"])}"><h3>{esc(note["title"])}</h3>'
                      f'{paragraphs(note["text"], unit)}</article>')

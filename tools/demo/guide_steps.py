@@ -12,6 +12,7 @@ import html
 import os
 
 import render_pages
+import units
 
 OPTIONS_DIALOG = render_pages.OPTIONS_DIALOG
 CONFIRMATION_DIALOG = render_pages.CONFIRMATION_DIALOG
@@ -34,6 +35,12 @@ class Words:
 
     def dialog(self, dialog):
         return self.dialogs.get(dialog, {}).get("name", "a dialog")
+
+    def field(self, control, text, unit):
+        """What a field shows: a length with the unit the score's lengths are shown in."""
+        if self.controls.get(str(control), {}).get("kind") == "length" and text:
+            return f"{text} {units.unit_of(unit)[1]}"
+        return text
 
     def kind(self, dialog, control):
         if dialog == CONFIRMATION_DIALOG:
@@ -64,9 +71,10 @@ class Words:
             entry = entries[action[2]] if entries and action[2] < len(entries) else f"entry {action[2] + 1}"
             return f"picks {entry} in {name}"
         if kind == "type":
-            return f"types {action[2]} in {name}"
+            return f"types {action[2]} into {name}"
         if kind == "spin":
-            return f"clicks the {action[2]} arrow beside {name}"
+            buddy = self.controls.get(str(action[1]), {}).get("buddy")
+            return f"clicks the {action[2]} arrow beside {self.control(dialog, buddy) if buddy else name}"
         return " ".join(str(part) for part in action)
 
     def actions(self, dialog, actions, opened=None):
@@ -74,18 +82,25 @@ class Words:
         `opened`."""
         ticked = {control: state["checked"] for control, state in (opened or {}).items() if "checked" in state}
         said = []
-        for action in actions:
+        for index, action in enumerate(actions):
             key = str(action[1]) if len(action) > 1 else None
             box = action[0] == "click" and self.kind(dialog, key) == "check" and key in ticked
-            said.append(self.action(dialog, action, ticked[key] if box else None))
+            text = self.action(dialog, action, ticked[key] if box else None)
             if box:
                 ticked[key] = not ticked[key]
+            # The same arrow clicked again and again, said once.
+            if action[0] == "spin" and index and actions[index - 1] == action:
+                times = said[-1][1] + 1
+                said[-1] = (text, times)
+            else:
+                said.append((text, 1))
+        said = [text + ("" if times == 1 else " twice" if times == 2 else f" {times} times") for text, times in said]
         if len(said) > 1:
             return ", ".join(said[:-1]) + " and then " + said[-1]
         return said[0] if said else "closes it"
 
 
-def opened_differences(words, opened, reference, pages):
+def opened_differences(words, opened, reference, pages, unit):
     """What a dialog showed as it opened that the reference opening did not, the page fields aside
     when they show the score's pages as always: (name, what it showed)."""
     differences = []
@@ -99,7 +114,7 @@ def opened_differences(words, opened, reference, pages):
         if "text" in state and state.get("text") != was.get("text"):
             entries = words.lists.get(int(control))
             differences.append(f"{state['text']} picked in {name}" if entries else
-                               f"{name} showing {state['text']}")
+                               f"{name} showing {words.field(control, state['text'], unit)}")
         if "checked" in state and state["checked"] != was.get("checked") and state["checked"]:
             kind = words.controls.get(control, {}).get("kind")
             differences.append(f"{name} {'chosen' if kind == 'radio' else 'ticked'}")
@@ -133,7 +148,7 @@ def box_buttons(style):
     return render_pages.BOX_BUTTONS.get(style & 0xF, ["OK"])
 
 
-def describe_dialog(words, entry, step, folder, reference, pages):
+def describe_dialog(words, entry, step, folder, reference, pages, unit):
     """A dialog as a step: its text, and its picture where it shows something new."""
     dialog = entry["dialog"]
     name = words.dialog(dialog)
@@ -141,7 +156,7 @@ def describe_dialog(words, entry, step, folder, reference, pages):
     text = [f"<b>{esc(name[0].upper() + name[1:])}</b> opens"]
     shown_as_opened = dialog != OPTIONS_DIALOG or reference is None
     if dialog == OPTIONS_DIALOG and reference is not None:
-        differences = opened_differences(words, entry.get("opened") or {}, reference, pages)
+        differences = opened_differences(words, entry.get("opened") or {}, reference, pages, unit)
         if differences:
             text.append(" with " + "; ".join(esc(d) for d in differences) + ".")
             shown_as_opened = True
@@ -192,7 +207,7 @@ def describe_box(entry, step, folder, mock):
     return body, visual
 
 
-def describe_run(words, entries, steps, folder, reference, pages, mock):
+def describe_run(words, entries, steps, folder, reference, pages, unit, mock):
     """The dialogs and message boxes of a run, in order, as an ordered list of steps."""
     items = []
     next_step = 0
@@ -202,7 +217,7 @@ def describe_run(words, entries, steps, folder, reference, pages, mock):
             step = steps[next_step] if next_step < len(steps) else None
             next_step += 1
         if "dialog" in entry:
-            body, visual = describe_dialog(words, entry, step, folder, reference, pages)
+            body, visual = describe_dialog(words, entry, step, folder, reference, pages, unit)
             kind = "dialog"
         else:
             body, visual = describe_box(entry, step, folder, mock)
@@ -213,14 +228,14 @@ def describe_run(words, entries, steps, folder, reference, pages, mock):
     return f'<ol class="steps">{"".join(items)}</ol>'
 
 
-def opened_table(words, opened):
+def opened_table(words, opened, unit):
     """The options dialog as it opened, control by control, in the engraver's words."""
     rows = []
     for control, state in sorted(opened.items(), key=lambda item: int(item[0])):
         facts = []
         if "text" in state:
             facts.append(f"{state['text']} picked" if int(control) in words.lists else
-                         f"shows {state['text']}" if state["text"] else "empty")
+                         f"shows {words.field(control, state['text'], unit)}" if state["text"] else "empty")
         if "checked" in state:
             radio = words.controls.get(control, {}).get("kind") == "radio"
             facts.append(("chosen" if radio else "ticked") if state["checked"] else

@@ -35,8 +35,10 @@ dl.glossary dd { margin: 0; }
 .case { border-top: 1px solid #d5dbe2; padding-top: 8px; min-width: 0; }
 .point { background: #f6f8fb; border-left: 4px solid #3a6ea5; padding: 6px 12px; margin: 8px 0; }
 .advice { background: #f4f8ec; border-left: 4px solid #6a9a3a; padding: 6px 12px; }
-.runs { display: grid; gap: 12px 28px; grid-template-columns: repeat(auto-fill, minmax(min(100%, 340px), 1fr)); }
-.run-card { min-width: 0; }
+.runs { display: flex; flex-wrap: wrap; gap: 12px 28px; align-items: flex-start; }
+.run-card { min-width: 0; max-width: 100%; }
+.steps-card { flex: 1 1 340px; max-width: 520px; }
+.drawing-card { flex: 0 1 auto; }
 .run-name { margin: 8px 0 2px; font-weight: 600; }
 .steps { padding-left: 1.4em; margin: 4px 0; }
 .step { margin: 8px 0; }
