@@ -336,7 +336,8 @@ def check_words(guide, where):
     found = {}
     for place, text in guide.words:
         for match in pattern.finditer(text):
-            found.setdefault(match.group(1).lower(), f"{place}: ...{text[max(0, match.start() - 40):match.end() + 40]}...")
+            context = text[max(0, match.start() - 40):match.end() + 40]
+            found.setdefault(match.group(1).lower(), f"{place}: ...{context}...")
     check(not found, f"{where}: programmer's words in the body: " +
           "; ".join(f"{word!r} in {context}" for word, context in sorted(found.items())))
 

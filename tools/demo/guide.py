@@ -170,12 +170,15 @@ def inset_figure(page, laid_pages, host_version, marks, removed, inset, unit, co
     statuses = {mark["status"] for mark in on_page if insets.in_gap_of_page(mark, laid, gap)}
     if compare_status and statuses == {"added", "kept"}:
         sources = ["this run" if mark["status"] == "added" else "before" for mark in on_page]
-    svg, scale, distances = insets.draw_inset(page, laid, on_page, gone, gap, unit, inset.get("span"), sources)
+    svg, scale, _ = insets.draw_inset(page, laid, on_page, gone, gap, unit, inset.get("span"), sources)
     zoom = scale / (SHEET_PX / (page["width"] + 2 * render_pages.PAGE_PAD))
     words = [f"Zoomed in {zoom:.1f} times: the gap between systems {gap} and {gap + 1} of page {number}."]
-    if distances:
-        words.append("The dividers placed by this run hang " +
-                     ", ".join(units.length(d, unit) for d in distances) + " higher than those from before.")
+    if sources:
+        here = [mark for mark in on_page if insets.in_gap_of_page(mark, laid, gap)]
+        rise = (max(insets.middle(m) for m in here if m["status"] == "kept") -
+                min(insets.middle(m) for m in here if m["status"] == "added"))
+        words.append(f"The dividers placed by this run hang {units.length(abs(rise), unit)} "
+                     f"{'higher' if rise > 0 else 'lower'} than those from before.")
     compare = ' data-compare="vertical"' if sources else ""
     return (f'<figure class="inset" data-page="{number}" data-gap="{gap}"{compare}>{svg}'
             f"<figcaption>{esc(' '.join(words))}</figcaption></figure>")

@@ -105,7 +105,8 @@ def draw_inset(page, laid, marks, removed, gap, unit, span=None, sources=None):
     x, y, width, height = view
     out = [f'<svg class="zoomed" width="{INSET_PX}" height="{fmt(height * scale)}" '
            f'viewBox="{fmt(x)} {fmt(y)} {fmt(width)} {fmt(height)}" xmlns="http://www.w3.org/2000/svg" '
-           'role="img">',
+           f'role="img" aria-label="The gap below system {gap}, zoomed in: '
+           f'{render_pages.plural(len(here), "divider")} hang in it">',
            f'<rect class="paper-zoomed" x="{fmt(x)}" y="{fmt(y)}" width="{fmt(width)}" height="{fmt(height)}"/>',
            f'<rect class="margins" x="{page["left"]}" y="{page["top"]}" '
            f'width="{page["width"] - page["left"] - page["right"]}" '
@@ -132,7 +133,8 @@ def draw_inset(page, laid, marks, removed, gap, unit, span=None, sources=None):
         for name, mark in firsts:
             out.append(f'<text class="source-label" x="{fmt(label_x)}" y="{fmt(middle(mark))}" '
                        f'font-size="{fmt(LABEL_PX * px)}">{esc(name)}</text>')
-        dim_x = label_x + 3 * LABEL_PX * px
+        longest = max((len(name) for name, _ in firsts), default=1)
+        dim_x = label_x + (0.6 * LABEL_PX * longest + 8) * px
         for (_, mark), (_, other) in zip(firsts, firsts[1:]):
             out.append(dimension(middle(mark), middle(other), dim_x, scale, unit))
     out.append(scale_bar(view, scale, unit))

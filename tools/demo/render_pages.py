@@ -686,7 +686,8 @@ function zoom(width) { document.documentElement.style.setProperty('--sheet', wid
 
 
 def legend_svg(content, label):
-    return f'<svg viewBox="0 0 64 28" xmlns="http://www.w3.org/2000/svg" role="img" aria-label="{label}">{content}</svg>'
+    return (f'<svg viewBox="0 0 64 28" xmlns="http://www.w3.org/2000/svg" role="img" aria-label="{label}">'
+            f"{content}</svg>")
 
 
 def legend_rows():
@@ -704,7 +705,8 @@ def legend_rows():
                          '<rect class="margins" x="12" y="8" width="40" height="12"/>', "the paper and its margins")
     badge = legend_svg('<g class="divider kept"><polygon class="stroke" points="6,19 22,9 22,12 6,22"/>'
                        '<polygon class="stroke" points="6,14 22,4 22,7 6,17"/></g>'
-                       '<g class="stack"><circle cx="42" cy="14" r="9"/><text x="42" y="14" font-size="12">2</text></g>',
+                       '<g class="stack"><circle cx="42" cy="14" r="9"/>'
+                       '<text x="42" y="14" font-size="12">2</text></g>',
                        "two dividers on top of one another")
     return [
         (margins, "The paper and, dashed inside it, the margins of the score's pages."),
