@@ -210,12 +210,7 @@ def describe_box(entry, step, folder, mock):
 def describe_run(words, entries, steps, folder, reference, pages, unit, mock):
     """The dialogs and message boxes of a run, in order, as an ordered list of steps."""
     items = []
-    next_step = 0
-    for entry in entries:
-        step = None
-        if not entry.get("unscripted"):
-            step = steps[next_step] if next_step < len(steps) else None
-            next_step += 1
+    for entry, step in render_pages.steps_met(entries, steps):
         if "dialog" in entry:
             body, visual = describe_dialog(words, entry, step, folder, reference, pages, unit)
             kind = "dialog"

@@ -541,16 +541,23 @@ def opened_table(template, opened):
     return f'<details><summary>What it showed as it opened</summary><table>{"".join(rows)}</table></details>'
 
 
-def describe_steps(entries, steps, templates, folder, as_set_only=False):
-    """The dialogs and message boxes of a run, in order, with what the user did and their screenshots:
-    a dialog's as it opened and as the user set it, or, `as_set_only`, the latter alone where there is one."""
-    items = []
+def steps_met(entries, steps):
+    """Each dialog or message box a run showed with the scripted step it met (None for one the steps
+    did not foresee, or past their end), in order."""
     next_step = 0
     for entry in entries:
         step = None
         if not entry.get("unscripted"):
             step = steps[next_step] if next_step < len(steps) else None
             next_step += 1
+        yield entry, step
+
+
+def describe_steps(entries, steps, templates, folder):
+    """The dialogs and message boxes of a run, in order, with what the user did and their screenshots:
+    a dialog's as it opened and as the user set it."""
+    items = []
+    for entry, step in steps_met(entries, steps):
         if "dialog" in entry:
             template_id = entry["dialog"]
             template = templates.get(template_id)
@@ -570,9 +577,7 @@ def describe_steps(entries, steps, templates, folder, as_set_only=False):
             elif entry.get("leftOpen"):
                 text.append('<span class="warn">Still open after the steps: closed with Cancel or No.</span>')
             body = " ".join(text) + opened_table(template, entry.get("opened") or {})
-            visual = ""
-            if not (as_set_only and entry.get("screenshotSet")):
-                visual, _ = screenshot_figure(entry, folder, caption="As it opened")
+            visual, _ = screenshot_figure(entry, folder, caption="As it opened")
             if entry.get("screenshotSet"):
                 visual += screenshot_figure(entry, folder, "screenshotSet", "As the user set it, before the last "
                                                                            "click")[0]
