@@ -17,7 +17,8 @@ python3-selenium. At each of WIDTHS pixels the page fails when:
 - a zoomed inset is drawn narrower than its own width (its scale is what
   the guide's checks measure distances at).
 
-A full-page screenshot of each width is kept in FOLDER as NAME-WIDTH.png.
+A screenshot of the whole page at each width is kept in FOLDER, in pieces
+from the top, as NAME-WIDTH-01.png, NAME-WIDTH-02.png, ...
 --self-test runs the checks on small pages made to break each rule once,
 and on one that breaks none.
 """
@@ -48,6 +49,7 @@ SKIPPED = 77  # CTest's skip code
 
 WIDTHS = [360, 800, 1024, 1280, 1920]
 HEIGHT = 900
+SHOT_HEIGHT = 4000  # a long page is kept in pieces that picture viewers open
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
 # As root and on a machine without a network: no sandbox, nothing fetched in
@@ -178,13 +180,20 @@ class Browser:
                                     {"width": width, "height": HEIGHT, "deviceScaleFactor": 1, "mobile": False})
         return self.driver.execute_script(MEASURE)
 
-    def screenshot(self, path):
+    def screenshot(self, stem):
+        """The whole page in pieces of SHOT_HEIGHT pixels from the top: STEM-01.png, STEM-02.png, ..."""
         size = self.driver.execute_cdp_cmd("Page.getLayoutMetrics", {})["cssContentSize"]
-        shot = self.driver.execute_cdp_cmd("Page.captureScreenshot", {
-            "format": "png", "captureBeyondViewport": True,
-            "clip": {"x": 0, "y": 0, "width": size["width"], "height": size["height"], "scale": 1}})
-        with open(path, "wb") as file:
-            file.write(base64.b64decode(shot["data"]))
+        width = int(size["width"])
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                    {"width": width, "height": SHOT_HEIGHT, "deviceScaleFactor": 1, "mobile": False})
+        for index, top in enumerate(range(0, int(size["height"]), SHOT_HEIGHT), 1):
+            # The clip is in the page's coordinates; the piece is scrolled into view first.
+            self.driver.execute_script(f"window.scrollTo(0, {top})")
+            height = min(SHOT_HEIGHT, int(size["height"]) - top)
+            shot = self.driver.execute_cdp_cmd("Page.captureScreenshot", {
+                "format": "png", "clip": {"x": 0, "y": top, "width": width, "height": height, "scale": 1}})
+            with open(f"{stem}-{index:02d}.png", "wb") as file:
+                file.write(base64.b64decode(shot["data"]))
 
 
 def problems(report):
@@ -209,7 +218,10 @@ def check_page(browser, page, shots, checks):
         found = problems(browser.measure(width))
         checks(not found, f"{page} at {width} px:\n  " + "\n  ".join(found))
         if shots:
-            browser.screenshot(os.path.join(shots, f"{name}-{width}.png"))
+            for old in os.listdir(shots):
+                if old.startswith(f"{name}-{width}-"):
+                    os.remove(os.path.join(shots, old))
+            browser.screenshot(os.path.join(shots, f"{name}-{width}"))
 
 
 # ---------------------------------------------------------------- the self-test

@@ -69,10 +69,15 @@ svg.page { max-width: 100%; }
 .divider[data-source="B"] .stroke { fill: var(--new); }
 .divider[data-source="C"] .stroke { fill: #2e7d32; }
 table { border-collapse: collapse; width: 100%; max-width: 60em; }
-td, th { border-bottom: 1px solid #e1e5ea; padding: 4px 10px 4px 0; text-align: left; vertical-align: top;
-         overflow-wrap: anywhere; }
+td, th { border-bottom: 1px solid #e1e5ea; padding: 4px 10px 4px 0; text-align: left; vertical-align: top; }
 .legend div { min-width: 0; }
 @media (max-width: 600px) {
+  table, tbody, tr, td { display: block; }
+  th { display: none; }
+  tr { border-bottom: 1px solid #e1e5ea; padding: 4px 0; }
+  td { border: none; padding: 0; }
+  td:first-child { font-weight: 600; }
+  table.controls td:last-child::before { content: "Shown in: "; }
   dl.glossary { grid-template-columns: minmax(0, 1fr); }
   dl.glossary dd { margin-bottom: 6px; }
   nav ol { columns: 1; }
