@@ -384,9 +384,9 @@ def developers(page):
             "Stavenor, values UserDialog (30 bytes) and ShowWarning (2 bytes).</p>"
             "<h3>What each run of the command returned</h3><p>FinaleExtensionInvoke's result, run by run: 1 the "
             "command ended normally, 0 it failed, none when the command never ran.</p>"
-            f'<table class="controls"><tr><th>Case</th><th>Results</th></tr>{"".join(rows)}</table>'
+            f'<table class="facts"><tr><th>Case</th><th>Results</th></tr>{"".join(rows)}</table>'
             "<h3>Control ids of the options dialog (template 20128)</h3>"
-            f'<table class="controls"><tr><th>Id</th><th>Control</th></tr>{ids}</table></section>')
+            f'<table class="facts"><tr><th>Id</th><th>Control</th></tr>{ids}</table></section>')
 
 
 def render(story, runs, wine):
