@@ -114,6 +114,12 @@ return out;
 """
 
 
+def die_with_parent():
+    """In the child before it runs chromedriver: SIGTERM when this check ends, even when it is killed."""
+    import ctypes
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+
+
 def descendants(pid):
     """The process ids below a process, read from /proc."""
     children = {}
@@ -145,7 +151,7 @@ class Browser:
         options.binary_location = CHROMIUM
         for flag in FLAGS + [f"--user-data-dir={self.profile}", f"--window-size={WIDTHS[0]},{HEIGHT}"]:
             options.add_argument(flag)
-        self.service = Service(CHROMEDRIVER, log_path=os.devnull)
+        self.service = Service(CHROMEDRIVER, log_path=os.devnull, popen_kw={"preexec_fn": die_with_parent})
         self.driver = None
         try:
             self.driver = webdriver.Chrome(service=self.service, options=options)
@@ -273,6 +279,8 @@ def main():
     parser.add_argument("--self-test", action="store_true")
     parser.add_argument("pages", nargs="*")
     args = parser.parse_args()
+    # A test's time-out ends the check by SIGTERM: the browser is stopped on the way out.
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
     missing = [path for path in (CHROMIUM, CHROMEDRIVER) if not os.path.exists(path)]
     if webdriver is None or missing:
         print("no browser to check in (Debian's chromium, chromium-driver and python3-selenium): "
