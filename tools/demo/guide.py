@@ -249,14 +249,14 @@ def invocation_records(result, scenario, index):
 def comparison(page, chapter):
     """The new dividers of the chapter's cases in one zoomed inset a gap, labelled A, B, C, with the
     distance between them."""
-    spec = chapter["compare"]
+    compared = chapter["compare"]
     names = [case_id(chapter, index) for index in range(1, len(chapter["cases"]) + 1)]
     scenario = page.runs[names[0]][0]
     score = render_pages.scores_by_run(scenario)[-1]
     geometry, _ = render_pages.score_geometry(score)
     host_version = render_pages.given(score, "hostVersion", 2000)
     unit = render_pages.given(score, "unit", 1)
-    laid = render_pages.laid_out_systems(render_pages.pages_of(score)[spec["page"] - 1], geometry, host_version)
+    laid = render_pages.laid_out_systems(render_pages.pages_of(score)[compared["page"] - 1], geometry, host_version)
     marks, sources, labels = [], [], []
     for letter, name, case in zip(SOURCES, names, chapter["cases"]):
         scenario, result, _ = page.runs[name]
@@ -264,17 +264,17 @@ def comparison(page, chapter):
         new, _ = render_pages.compare(render_pages.marks_of(render_pages.records_of_scenario(scenario), geometry),
                                       render_pages.marks_of(last, geometry))
         for mark in new:
-            if mark["page"] == spec["page"] and mark["status"] == "added":
+            if mark["page"] == compared["page"] and mark["status"] == "added":
                 marks.append(mark)
                 sources.append(letter)
         labels.append(f"{letter}: {case.get('label') or case['caption']}")
     figures = []
-    for gap in spec["gaps"]:
-        svg, scale, distances = insets.draw_inset(geometry, laid, marks, [], gap, unit, spec.get("span"), sources)
+    for gap in compared["gaps"]:
+        svg, scale, distances = insets.draw_inset(geometry, laid, marks, [], gap, unit, compared.get("span"), sources)
         apart = "; ".join(units.length(d, unit) for d in distances)
-        words = (f"The gap between systems {gap} and {gap + 1} of page {spec['page']}, zoomed in. "
+        words = (f"The gap between systems {gap} and {gap + 1} of page {compared['page']}, zoomed in. "
                  + "; ".join(labels) + f". They hang {apart} apart.")
-        figures.append(f'<figure class="inset" data-page="{spec["page"]}" data-gap="{gap}" '
+        figures.append(f'<figure class="inset" data-page="{compared["page"]}" data-gap="{gap}" '
                        f'data-compare="vertical">{svg}<figcaption>{esc(words)}</figcaption></figure>')
     return f'<div class="compare">{"".join(figures)}</div>'
 
