@@ -92,9 +92,21 @@ add_test(NAME soak.tools COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/soak/check
 add_test(NAME demo.render_check
          COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/demo/render_check.py $<TARGET_FILE:stavenor-scenario>)
 # The guide's story over the simulation: each drawing against its run's
-# records, every control of the options dialog and every message in it.
+# records and at its scale, every control of the options dialog and every
+# message in it, the engraver's words. The guide is kept for the browser.
 add_test(NAME demo.guide_check
-         COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/demo/guide_check.py --native $<TARGET_FILE:stavenor-scenario>)
+         COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/demo/guide_check.py --native $<TARGET_FILE:stavenor-scenario>
+                 --keep ${CMAKE_BINARY_DIR}/guide-check)
+set_tests_properties(demo.guide_check PROPERTIES FIXTURES_SETUP guide_native)
+# The browser check's own fixture pages, then the guide in a real browser at
+# five widths, its screenshots kept in guide-check/shots. The page is the
+# same from a sanitized runner, so only the plain build looks at it.
+if(NOT STAVENOR_SANITIZE)
+  add_test(NAME demo.guide_browser
+           COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/demo/browser_check.py --self-test
+                   --shots ${CMAKE_BINARY_DIR}/guide-check/shots ${CMAKE_BINARY_DIR}/guide-check/native.html)
+  set_tests_properties(demo.guide_browser PROPERTIES FIXTURES_REQUIRED guide_native SKIP_RETURN_CODE 77)
+endif()
 
 # Benchmarks: built only in the optimised bench preset (./run bench).
 if(STAVENOR_BENCH)

@@ -181,11 +181,17 @@ add_test(NAME wine.installer
 set_tests_properties(wine.installer PROPERTIES RESOURCE_LOCK wine SKIP_RETURN_CODE 77 TIMEOUT 900)
 
 # The guide's story on the real DLL: every dialog and message box pictured,
-# and every drawing the same as over the simulation.
+# and every drawing the same as over the simulation; then the guide as
+# shipped, with its screenshots, in a real browser at five widths.
 add_test(NAME wine.guide
          COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/demo/guide_check.py --native ${STAVENOR_NATIVE_RUNNER}
-                 --wine-host $<TARGET_FILE:finale_test_host> --helper $<TARGET_FILE:tamber_cdecl>)
-set_tests_properties(wine.guide PROPERTIES RESOURCE_LOCK wine SKIP_RETURN_CODE 77)
+                 --wine-host $<TARGET_FILE:finale_test_host> --helper $<TARGET_FILE:tamber_cdecl>
+                 --keep ${CMAKE_BINARY_DIR}/guide-check)
+set_tests_properties(wine.guide PROPERTIES RESOURCE_LOCK wine SKIP_RETURN_CODE 77 FIXTURES_SETUP guide_wine)
+add_test(NAME wine.guide_browser
+         COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/demo/browser_check.py --shots
+                 ${CMAKE_BINARY_DIR}/guide-check/shots ${CMAKE_BINARY_DIR}/guide-check/wine.html)
+set_tests_properties(wine.guide_browser PROPERTIES FIXTURES_REQUIRED guide_wine SKIP_RETURN_CODE 77)
 
 # The Wine harness through ./run, as a user runs it, and a short soak of the
 # two runners. Each takes the checkout's Wine environment itself, so they

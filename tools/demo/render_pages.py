@@ -21,7 +21,11 @@ Every divider mark is an SVG group that tells what it was drawn from:
 class "divider" (with "added", "kept" or "removed"), data-page, data-key
 ("page:sub"), data-x and data-y (its anchor point), data-size and
 data-flags. Page texts whose text is not a divider are drawn as their text,
-with class "pagetext".
+with class "pagetext". Marks that lie on top of one another at the
+drawing's scale get a badge that counts them (stacks.py).
+
+A scenario's invocation may lay the score out anew (its "score"): the
+drawings after that run, and after the runs that follow, show that score.
 """
 
 import argparse
@@ -31,6 +35,10 @@ import json
 import os
 import re
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import stacks  # noqa: E402
+import units  # noqa: E402
 
 STAFF_HEIGHT = 96  # EVPUs, a five-line staff at 100 percent
 EVPUS_PER_POINT = 4
@@ -80,7 +88,11 @@ def read_json(path, what):
 
 def page_geometry(scenario):
     """The page's size and margins, and whether the scenario gave them."""
-    page = (scenario.get("score") or {}).get("page")
+    return score_geometry(scenario.get("score") or {})
+
+
+def score_geometry(score):
+    page = score.get("page")
     if page is None:
         return dict(LETTER_PAGE), False
     return {key: int(page[key]) for key in LETTER_PAGE}, True
@@ -88,8 +100,23 @@ def page_geometry(scenario):
 
 def score_pages(scenario):
     """The systems of each page, in order."""
-    pages = (scenario.get("score") or {}).get("pages") or []
-    return [list(page.get("systems") or []) for page in pages]
+    return pages_of(scenario.get("score") or {})
+
+
+def pages_of(score):
+    return [list(page.get("systems") or []) for page in score.get("pages") or []]
+
+
+def scores_by_run(scenario):
+    """The score each run found: [0] the scenario's, [N] run N's, which is the score the latest
+    invocation up to N laid out anew, or the scenario's."""
+    score = scenario.get("score") or {}
+    scores = [score]
+    for invocation in scenario.get("invocations") or []:
+        if invocation.get("score") is not None:
+            score = invocation["score"]
+        scores.append(score)
+    return scores
 
 
 def given(item, key, default):
@@ -235,23 +262,32 @@ def glyph_strokes(mark):
     return strokes
 
 
-def mark_title(mark):
-    origin = "the right margin" if mark["right"] else "the left margin"
-    size = f"size {mark['size']}" if mark["size"] is not None else "size unknown (its text block is missing)"
+def mark_words(mark, unit):
+    """What a mark is, in the engraver's words: its size, whether this run placed it, where it hangs."""
     what = {"added": "placed by this run", "kept": "already there", "removed": "removed by this run"}[mark["status"]]
-    kind = "Divider" if mark["divider"] else "Page text"
-    return (f"{kind} {mark['page']}:{mark['sub']}, {what}: {size}, hOffset {mark['hOffset']} from {origin}, "
-            f"vPosition {mark['vPosition']}; drawn at x {mark['x']}, y {mark['y']} EVPUs")
+    kind = "divider" if mark["divider"] else "text"
+    size = units.size(mark["size"]) if mark["size"] is not None else "of an unknown size"
+    edge = "right" if mark["right"] else "left"
+    across = (f"its {edge} edge at the {edge} margin" if mark["hOffset"] == 0 else
+              f"its {edge} edge {units.length(abs(mark['hOffset']), unit)} "
+              f"{'in from' if (mark['hOffset'] < 0) == mark['right'] else 'out beyond'} the {edge} margin")
+    down = -mark["vPosition"]
+    where = f"hanging from {units.length(abs(down), unit)} {'below' if down >= 0 else 'above'} the top margin"
+    return f"A {size} {kind}, {what}: {where}, {across}"
 
 
-def draw_mark(mark):
+def mark_title(mark, unit=2):
+    return mark_words(mark, unit) + "."
+
+
+def draw_mark(mark, unit=2):
     classes = ["divider" if mark["divider"] else "pagetext", mark["status"]]
     if mark["size"] is None:
         classes.append("unresolved")
     attributes = (f'class="{" ".join(classes)}" data-page="{mark["page"]}" data-key="{mark["page"]}:{mark["sub"]}" '
                   f'data-x="{mark["x"]}" data-y="{mark["y"]}" data-size="{"" if mark["size"] is None else mark["size"]}" '
                   f'data-flags="{mark["flags"]}"')
-    parts = [f"<g {attributes}><title>{esc(mark_title(mark))}</title>"]
+    parts = [f"<g {attributes}><title>{esc(mark_title(mark, unit))}</title>"]
     em = (mark["size"] or 24) * EVPUS_PER_POINT
     # Around the glyph where it hangs, or around the record's point when
     # there is no glyph to draw.
@@ -264,6 +300,9 @@ def draw_mark(mark):
     elif mark["divider"]:
         for points in glyph_strokes(mark):
             parts.append(f'<polygon class="stroke" points="{points}"/>')
+        if mark["status"] == "removed":
+            left, top, right, bottom = glyph_box(mark)
+            parts.append(f'<path class="strike" d="M{fmt(left)} {fmt(top)}L{fmt(right)} {fmt(bottom)}"/>')
     else:
         anchor = "end" if mark["right"] else "start"
         parts.append(f'<text x="{mark["x"]}" y="{mark["y"]}" font-size="{em}" text-anchor="{anchor}" '
@@ -272,16 +311,18 @@ def draw_mark(mark):
     return "".join(parts)
 
 
-def draw_page(number, systems, page, marks, removed):
-    pad = 60
-    view = f"{-pad} {-pad} {page['width'] + 2 * pad} {page['height'] + 2 * pad}"
-    inner_w = page["width"] - page["left"] - page["right"]
-    inner_h = page["height"] - page["top"] - page["bottom"]
-    out = [f'<svg class="page" data-page="{number}" viewBox="{view}" xmlns="http://www.w3.org/2000/svg" '
-           f'role="img" aria-label="Page {number}">',
-           f'<rect class="paper" x="0" y="0" width="{page["width"]}" height="{page["height"]}"/>',
-           f'<rect class="margins" x="{page["left"]}" y="{page["top"]}" width="{inner_w}" height="{inner_h}"/>']
-    x1, x2 = page["left"], page["width"] - page["right"]
+def glyph_box(mark):
+    """The box a mark's glyph covers, in EVPUs: (left, top, right, bottom)."""
+    return stacks.box(mark, lambda m: m["size"] * EVPUS_PER_POINT, GLYPH_DROP_EMS)
+
+
+PAGE_PAD = 60  # EVPUs of room around the paper, for its shadow and the badges
+DEFAULT_SHEET_PX = 320
+
+
+def draw_systems(systems, x1, x2):
+    """Each system as its band and its staves."""
+    out = []
     for index, system in enumerate(systems, 1):
         out.append(f'<g class="system" data-system="{index}">')
         out.append(f'<rect class="extent" x="{x1}" y="{fmt(system["top"])}" width="{x2 - x1}" '
@@ -297,17 +338,58 @@ def draw_page(number, systems, page, marks, removed):
         out.append(f'<path class="barlines" d="M{x1} {fmt(first_top)}V{fmt(last_top + last_height)}'
                    f'M{x2} {fmt(first_top)}V{fmt(last_top + last_height)}"/>')
         out.append("</g>")
+    return out
+
+
+def draw_marks(marks, removed, unit, scale):
+    """The marks, removed ones first, and a badge beside each stack of them at `scale` pixels an EVPU."""
+    shown = [mark for mark in removed + marks if "x" in mark]
+    out = [draw_mark(mark, unit) for mark in shown]
+    out.append(stacks.draw_badges(shown, [glyph_box(mark) for mark in shown], scale,
+                                  lambda mark: mark_words(mark, unit)))
+    return out
+
+
+def draw_page(number, systems, page, marks, removed, unit=2, width=None):
+    """A page with its systems and marks. `width` is the drawing's width in pixels (its largest,
+    where a style sheet may draw it smaller); without it the drawing takes the width the style sheet
+    gives and the badges are made for DEFAULT_SHEET_PX."""
+    pad = PAGE_PAD
+    view = f"{-pad} {-pad} {page['width'] + 2 * pad} {page['height'] + 2 * pad}"
+    inner_w = page["width"] - page["left"] - page["right"]
+    inner_h = page["height"] - page["top"] - page["bottom"]
+    scale = (width or DEFAULT_SHEET_PX) / (page["width"] + 2 * pad)
+    size = f'width="{width}" ' if width else ""
+    out = [f'<svg class="page" data-page="{number}" {size}viewBox="{view}" xmlns="http://www.w3.org/2000/svg" '
+           f'role="img" aria-label="{esc(page_label(number, systems, marks, removed))}">',
+           f'<rect class="paper" x="0" y="0" width="{page["width"]}" height="{page["height"]}"/>',
+           f'<rect class="margins" x="{page["left"]}" y="{page["top"]}" width="{inner_w}" height="{inner_h}"/>']
+    x1, x2 = page["left"], page["width"] - page["right"]
+    out += draw_systems(systems, x1, x2)
     out.append(f'<text class="folio" x="{page["width"] // 2}" y="{page["height"] - page["bottom"] // 2}">'
                f"{number}</text>")
-    for mark in removed + marks:
-        out.append(draw_mark(mark))
+    out += draw_marks(marks, removed, unit, scale)
     out.append("</svg>")
     return "".join(out)
 
 
-def draw_document(pages, page, host_version, marks, removed, only=None):
+def page_label(number, systems, marks, removed):
+    """What a page drawing shows, for those who cannot see it."""
+    dividers = [mark for mark in marks if mark["divider"]]
+    added = sum(1 for mark in dividers if mark["status"] == "added")
+    words = [f"Page {number}: {plural(len(systems), 'staff system')}, {plural(len(dividers), 'divider')}"]
+    if added:
+        words.append(f"{added} of them placed by this run")
+    gone = sum(1 for mark in removed if mark["divider"])
+    if gone:
+        words.append(f"{gone} removed by this run")
+    return ", ".join(words)
+
+
+def draw_document(pages, page, host_version, marks, removed, only=None, unit=2, width=None):
     """Every page of the score (or those numbered in `only`) with its marks, and a note on marks no
-    page can show."""
+    page can show. `unit` is the score's unit, for the lengths the drawings tell; `width` the
+    drawings' width in pixels (see draw_page)."""
     figures = []
     for number, systems in enumerate(pages, 1):
         if only is not None and number not in only:
@@ -322,7 +404,7 @@ def draw_document(pages, page, host_version, marks, removed, only=None):
         if gone:
             caption.append(f"{len(gone)} removed")
         caption = " \u00b7 ".join(caption)
-        figures.append(f'<figure class="sheet">{draw_page(number, laid, page, here, gone)}'
+        figures.append(f'<figure class="sheet">{draw_page(number, laid, page, here, gone, unit, width)}'
                        f"<figcaption>{caption}</figcaption></figure>")
     notes = []
     outside = [mark for mark in marks if not 1 <= mark["page"] <= len(pages)]
@@ -459,16 +541,23 @@ def opened_table(template, opened):
     return f'<details><summary>What it showed as it opened</summary><table>{"".join(rows)}</table></details>'
 
 
-def describe_steps(entries, steps, templates, folder, as_set_only=False):
-    """The dialogs and message boxes of a run, in order, with what the user did and their screenshots:
-    a dialog's as it opened and as the user set it, or, `as_set_only`, the latter alone where there is one."""
-    items = []
+def steps_met(entries, steps):
+    """Each dialog or message box a run showed with the scripted step it met (None for one the steps
+    did not foresee, or past their end), in order."""
     next_step = 0
     for entry in entries:
         step = None
         if not entry.get("unscripted"):
             step = steps[next_step] if next_step < len(steps) else None
             next_step += 1
+        yield entry, step
+
+
+def describe_steps(entries, steps, templates, folder):
+    """The dialogs and message boxes of a run, in order, with what the user did and their screenshots:
+    a dialog's as it opened and as the user set it."""
+    items = []
+    for entry, step in steps_met(entries, steps):
         if "dialog" in entry:
             template_id = entry["dialog"]
             template = templates.get(template_id)
@@ -488,9 +577,7 @@ def describe_steps(entries, steps, templates, folder, as_set_only=False):
             elif entry.get("leftOpen"):
                 text.append('<span class="warn">Still open after the steps: closed with Cancel or No.</span>')
             body = " ".join(text) + opened_table(template, entry.get("opened") or {})
-            visual = ""
-            if not (as_set_only and entry.get("screenshotSet")):
-                visual, _ = screenshot_figure(entry, folder, caption="As it opened")
+            visual, _ = screenshot_figure(entry, folder, caption="As it opened")
             if entry.get("screenshotSet"):
                 visual += screenshot_figure(entry, folder, "screenshotSet", "As the user set it, before the last "
                                                                            "click")[0]
@@ -517,8 +604,55 @@ def describe_steps(entries, steps, templates, folder, as_set_only=False):
 
 # ---------------------------------------------------------------- the page
 
+# The drawings' own rules: the pages, the marks, the badges and the legend.
+DRAWING_STYLE = """
+:root { --sheet: 320px; --ink: #1d2a3a; --new: #c0392b; --gone: #7d8996; --paper: #fffdf8; }
+.legend { display: grid; grid-template-columns: auto 1fr; gap: 6px 14px; align-items: center; }
+.legend svg { width: 64px; height: 28px; }
+.sheets { display: flex; flex-wrap: wrap; gap: 16px; }
+.sheet { margin: 0; }
+.sheet figcaption { font-size: 12px; color: #5b6775; }
+svg.page { width: var(--sheet); height: auto; display: block; overflow: visible; }
+svg.page .paper { fill: var(--paper); stroke: #7a8694; stroke-width: 1.2px; vector-effect: non-scaling-stroke;
+                  filter: drop-shadow(0 2px 4px rgba(0,0,0,.2)); }
+svg .margins { fill: none; stroke: #9fb3c8; stroke-dasharray: 4 3; stroke-width: 1px;
+               vector-effect: non-scaling-stroke; }
+svg .extent { fill: #e8eff8; }
+svg .staves, svg .barlines { fill: none; stroke: #3b4654; stroke-width: .6px; vector-effect: non-scaling-stroke; }
+svg .barlines { stroke-width: 1px; }
+svg.page .folio { font: 96px serif; fill: #7a8694; text-anchor: middle; }
+.divider .stroke, .pagetext text { fill: var(--ink); }
+.divider .halo, .pagetext .halo { fill: rgba(29,42,58,.09); }
+.divider.added .stroke, .pagetext.added text { fill: var(--new); }
+.divider.added .halo, .pagetext.added .halo { fill: rgba(192,57,43,.18); }
+.divider.removed .stroke, .pagetext.removed text { fill: #fff; stroke: var(--gone); stroke-width: 1px;
+                                                   stroke-dasharray: 2 1; vector-effect: non-scaling-stroke; }
+.divider.removed .strike { stroke: var(--gone); stroke-width: 1.5px; vector-effect: non-scaling-stroke; }
+.divider.removed .halo, .pagetext.removed .halo { fill: none; stroke: var(--gone); stroke-dasharray: 4 3;
+                                                  stroke-width: 1.2px; vector-effect: non-scaling-stroke; }
+.stack circle { fill: #fff; stroke: var(--ink); stroke-width: 1.2px; vector-effect: non-scaling-stroke; }
+.stack text { fill: var(--ink); font-family: sans-serif; font-weight: 700; text-anchor: middle;
+              dominant-baseline: central; }
+.unresolved .unknown { fill: none; stroke: var(--new); stroke-dasharray: 3 2; stroke-width: 1px;
+                       vector-effect: non-scaling-stroke; }
+"""
+
+# A message box drawn in HTML, for runs without screenshots.
+MOCK_STYLE = """
+.mock { width: 320px; max-width: 100%; border: 1px solid #7a8694; background: #f0f0f0; font: 12px sans-serif;
+        box-shadow: 0 2px 6px rgba(0,0,0,.15); }
+.mock-caption { background: linear-gradient(#3a6ea5, #2a5a8f); color: #fff; padding: 3px 6px; font-weight: 600; }
+.mock-body { display: flex; gap: 10px; padding: 12px; align-items: center; white-space: pre-line; }
+.mock .icon { flex: none; width: 26px; height: 26px; border-radius: 50%; color: #fff; text-align: center;
+              line-height: 26px; font-weight: 700; background: #3a6ea5; }
+.mock .icon.error { background: #c0392b; }
+.mock .icon.warning { background: #d4a017; border-radius: 3px; }
+.mock-buttons { display: flex; justify-content: center; gap: 8px; padding: 0 0 10px; }
+.mock .button { min-width: 64px; text-align: center; border: 1px solid #7a8694; background: #e4e4e4; padding: 1px 6px; }
+.mock .button.pressed { outline: 2px solid var(--new); }
+"""
+
 STYLE = """
-:root { --sheet: 320px; --ink: #1d2a3a; --new: #c0392b; --gone: #8a96a3; --paper: #fffdf8; }
 * { box-sizing: border-box; }
 body { margin: 0; font: 15px/1.5 system-ui, -apple-system, "Segoe UI", sans-serif; color: var(--ink);
        background: #eef0f3; }
@@ -533,8 +667,6 @@ h2 .number { color: var(--new); margin-right: .4em; }
 .result { margin: 0 0 12px; }
 .result .ok { color: #1e7b34; font-weight: 600; }
 .result .failed { color: var(--new); font-weight: 600; }
-.legend { display: grid; grid-template-columns: auto 1fr; gap: 6px 14px; align-items: center; }
-.legend svg { width: 64px; height: 28px; }
 .zoom { float: right; }
 .zoom button { font: inherit; border: 1px solid #c5ccd4; background: #f7f8fa; border-radius: 4px;
                padding: 2px 10px; cursor: pointer; }
@@ -545,89 +677,66 @@ h2 .number { color: var(--new); margin-right: .4em; }
 .step > .step-text { flex: 1 1 24em; }
 .shot { margin: 0; }
 .shot img { max-width: 520px; border: 1px solid #c5ccd4; box-shadow: 0 2px 6px rgba(0,0,0,.15); }
-.shot figcaption, .sheet figcaption { font-size: 12px; color: #5b6775; }
+.shot figcaption { font-size: 12px; color: #5b6775; }
 .warn { color: #9a5b00; }
 .refused { color: var(--new); }
 .note { color: #5b6775; font-style: italic; }
 details { margin-top: 4px; font-size: 13px; }
 details td { padding: 0 12px 0 0; }
-.mock { width: 320px; border: 1px solid #7a8694; background: #f0f0f0; font: 12px sans-serif;
-        box-shadow: 0 2px 6px rgba(0,0,0,.15); }
-.mock-caption { background: linear-gradient(#3a6ea5, #2a5a8f); color: #fff; padding: 3px 6px; font-weight: 600; }
-.mock-body { display: flex; gap: 10px; padding: 12px; align-items: center; }
-.mock .icon { flex: none; width: 26px; height: 26px; border-radius: 50%; color: #fff; text-align: center;
-              line-height: 26px; font-weight: 700; background: #3a6ea5; }
-.mock .icon.error { background: #c0392b; }
-.mock .icon.warning { background: #d4a017; border-radius: 3px; }
-.mock-buttons { display: flex; justify-content: center; gap: 8px; padding: 0 0 10px; }
-.mock .button { min-width: 64px; text-align: center; border: 1px solid #7a8694; background: #e4e4e4; padding: 1px 6px; }
-.mock .button.pressed { outline: 2px solid var(--new); }
-.sheets { display: flex; flex-wrap: wrap; gap: 16px; }
-.sheet { margin: 0; }
-svg.page { width: var(--sheet); height: auto; display: block; overflow: visible; }
-svg.page .paper { fill: var(--paper); stroke: #7a8694; stroke-width: 1.2px; vector-effect: non-scaling-stroke;
-                  filter: drop-shadow(0 2px 4px rgba(0,0,0,.2)); }
-svg.page .margins { fill: none; stroke: #9fb3c8; stroke-dasharray: 4 3; stroke-width: 1px;
-                    vector-effect: non-scaling-stroke; }
-svg.page .extent { fill: #e8eff8; }
-svg.page .staves, svg.page .barlines { fill: none; stroke: #3b4654; stroke-width: .6px;
-                                       vector-effect: non-scaling-stroke; }
-svg.page .barlines { stroke-width: 1px; }
-svg.page .folio { font: 96px serif; fill: #7a8694; text-anchor: middle; }
-.divider .stroke, .pagetext text { fill: var(--ink); }
-.divider .halo, .pagetext .halo { fill: rgba(29,42,58,.07); }
-.divider.added .stroke, .pagetext.added text { fill: var(--new); }
-.divider.added .halo, .pagetext.added .halo { fill: rgba(192,57,43,.16); }
-.divider.removed, .pagetext.removed { opacity: .4; }
-.divider.removed .stroke, .pagetext.removed text { fill: var(--gone); }
-.divider.removed .halo, .pagetext.removed .halo { fill: none; stroke: var(--gone); stroke-dasharray: 6 5;
-                                                  stroke-width: 1px; vector-effect: non-scaling-stroke; }
-.unresolved .unknown { fill: none; stroke: var(--new); stroke-dasharray: 3 2; stroke-width: 1px;
-                       vector-effect: non-scaling-stroke; }
-"""
+""" + MOCK_STYLE + DRAWING_STYLE
 
 SCRIPT = """
 function zoom(width) { document.documentElement.style.setProperty('--sheet', width + 'px'); }
 """
 
 
-def legend_svg(content):
-    return f'<svg viewBox="0 0 64 28" xmlns="http://www.w3.org/2000/svg">{content}</svg>'
+def legend_svg(content, label):
+    return (f'<svg viewBox="0 0 64 28" xmlns="http://www.w3.org/2000/svg" role="img" aria-label="{label}">'
+            f"{content}</svg>")
+
+
+def legend_rows():
+    """The legend's pictures and what each means, in the engraver's words."""
+    def sample(status):
+        strike = '<path class="strike" d="M24 4L40 22"/>' if status == "removed" else ""
+        return legend_svg(f'<g class="divider {status}"><circle class="halo" cx="32" cy="14" r="13"/>'
+                          '<polygon class="stroke" points="24,19 40,9 40,12 24,22"/>'
+                          f'<polygon class="stroke" points="24,14 40,4 40,7 24,17"/>{strike}</g>',
+                          f"a {status} divider")
+    staff = legend_svg('<rect class="extent" x="4" y="2" width="56" height="24"/>'
+                       '<path d="' + "".join(f"M4 {8 + 3 * i}H60" for i in range(5)) +
+                       '" stroke="#3b4654" stroke-width=".8"/>', "a staff system")
+    margins = legend_svg('<rect x="3" y="3" width="58" height="22" fill="#fffdf8" stroke="#7a8694"/>'
+                         '<rect class="margins" x="12" y="8" width="40" height="12"/>', "the paper and its margins")
+    badge = legend_svg('<g class="divider kept"><polygon class="stroke" points="6,19 22,9 22,12 6,22"/>'
+                       '<polygon class="stroke" points="6,14 22,4 22,7 6,17"/></g>'
+                       '<g class="stack"><circle cx="42" cy="14" r="9"/>'
+                       '<text x="42" y="14" font-size="12">2</text></g>',
+                       "two dividers on top of one another")
+    return [
+        (margins, "The paper and, dashed inside it, the margins of the score's pages."),
+        (staff, "A staff system: its staves in the pale band that runs from the system's top edge to its "
+                "bottom edge, the room Finale keeps above its first staff and below its last."),
+        (sample("added"), "A divider this run placed, drawn at its size where the plug-in put it: its left "
+                          "edge measured from the left margin, or its right edge from the right margin on "
+                          "the pages Right margin origin names, and hanging from its height below the top "
+                          "margin, as a line of text hangs from its top."),
+        (sample("kept"), "A divider that was there before the run and is still there."),
+        (sample("removed"), "A divider this run removed: hollow and crossed out, where it was."),
+        (badge, "A number beside dividers: so many dividers lie there on top of one another (new, kept and "
+                "removed alike), too close to tell apart at this size."),
+    ]
 
 
 def legend(zoom=True):
-    sample = lambda status: legend_svg(
-        f'<g class="divider {status}"><circle class="halo" cx="32" cy="14" r="13"/>'
-        f'<polygon class="stroke" points="24,19 40,9 40,12 24,22"/>'
-        f'<polygon class="stroke" points="24,14 40,4 40,7 24,17"/></g>')
-    staff = legend_svg("".join(f'<line x1="4" x2="60" y1="{6 + 4 * i}" y2="{6 + 4 * i}" stroke="#3b4654" '
-                               f'stroke-width=".8"/>' for i in range(5)) +
-                       '<rect x="4" y="2" width="56" height="24" fill="#e8eff8" opacity=".6"/>')
-    margins = legend_svg('<rect x="3" y="3" width="58" height="22" fill="#fffdf8" stroke="#7a8694"/>'
-                         '<rect x="12" y="8" width="40" height="12" fill="none" stroke="#9fb3c8" '
-                         'stroke-dasharray="4 3"/>')
-    rows = [
-        (margins, "The paper, and dashed inside it the margins: the score's page size and margins."),
-        (staff, "A staff system at its place: five-line staves inside the pale band that runs from the "
-                "system's top edge to its bottom edge."),
-        (sample("added"), "A divider this run placed, drawn where its page text record puts it: measured "
-                          "from the left margin (its left edge there) or, when the record's flags are 0x14, "
-                          "from the right margin (its right edge there), and its vPosition below the top "
-                          "margin; there the text hangs, as a line of text hangs below its top, so the "
-                          "glyph's middle is 1.3 em lower, the drop Auto-adjust V makes up for. Its two "
-                          "strokes are scaled by its font size (an em is the size in points, 4 EVPUs a "
-                          "point)."),
-        (sample("kept"), "A divider that was already there before the run."),
-        (sample("removed"), "A divider this run removed, drawn faintly where it was."),
-    ]
-    body = "".join(f"<div>{picture}</div><div>{text}</div>" for picture, text in rows)
+    body = "".join(f"<div>{picture}</div><div>{text}</div>" for picture, text in legend_rows())
     buttons = ('<div class="zoom">Page size: ' +
             " ".join(f'<button type="button" onclick="zoom({width})">{label}</button>'
                      for label, width in (("S", 220), ("M", 320), ("L", 480), ("XL", 760))) + "</div>")
     return (f'<section class="legend-box">{buttons if zoom else ""}<h2>How to read a drawing</h2><div class="legend">{body}</div>'
             '<p class="note">The drawings come from the score\'s geometry and from the records the plug-in left '
             "in the document after each run; nothing in them is worked out again. The halo around a divider "
-            "only helps find it at this scale. Point at a divider to see its record.</p></section>")
+            "only helps find it at this scale. Point at a divider to see where it is.</p></section>")
 
 
 def result_text(result):
@@ -682,6 +791,10 @@ def render(scenario, result, folder, templates, title_name):
         records = invocation.get("records")
         if records is not None:
             last_records = records
+            # The score as this run found it, when a run laid it out anew.
+            score = scores_by_run(scenario)[min(index, len(steps_of))]
+            pages, host_version = pages_of(score), given(score, "hostVersion", 2000)
+            page = score_geometry(score)[0]
             marks, removed = compare(before if known else None, marks_of(records, page))
             parts.append(" " + run_summary(marks, removed) + "</p>")
             parts.append(describe_steps(invocation.get("ui") or [], steps, templates, folder))

@@ -142,6 +142,9 @@ struct Invocation {
     bool shift = false;
     std::vector<UiStep> ui;
     Start start = Start::Call;
+    // The score laid out anew since the run before (a reflow): from this run
+    // on it replaces the scenario's score. Unset: the layout is unchanged.
+    std::optional<ScoreSetup> score;
 };
 
 // ---------------------------------------------------------------- menu command publisher

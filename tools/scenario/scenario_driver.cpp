@@ -185,6 +185,7 @@ UiRecord RecordUiEvent(const sim::UiEvent& event, const RunNotes& notes) {
 InvocationRecord Invoke(const Invocation& invocation, const CommandStarts& starts, const RunOptions& options,
                         RunNotes& notes) {
     sim::World& world = sim::W();
+    if (invocation.score) ChangeScore(*invocation.score, world, world.helper);
     world.ctrlDown = invocation.ctrl;
     world.shiftDown = invocation.shift;
     StepScript script(invocation.ui, notes);

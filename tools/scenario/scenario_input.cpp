@@ -497,12 +497,13 @@ Start ParseStart(const json& value, const std::string& path) {
 }
 
 Invocation ParseInvocation(const json& value, const std::string& path) {
-    ExpectObject(value, path, {"name", "ctrl", "shift", "ui", "start"});
+    ExpectObject(value, path, {"name", "ctrl", "shift", "ui", "start", "score"});
     Invocation invocation;
     if (const json* v = Optional(value, "start")) invocation.start = ParseStart(*v, Child(path, "start"));
     if (const json* v = Optional(value, "name")) invocation.name = Latin1(*v, Child(path, "name"));
     if (const json* v = Optional(value, "ctrl")) invocation.ctrl = Boolean(*v, Child(path, "ctrl"));
     if (const json* v = Optional(value, "shift")) invocation.shift = Boolean(*v, Child(path, "shift"));
+    if (const json* v = Optional(value, "score")) invocation.score = ParseScore(*v, Child(path, "score"));
     if (const json* v = Optional(value, "ui")) {
         const std::string uiPath = Child(path, "ui");
         Array(*v, uiPath);

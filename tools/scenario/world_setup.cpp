@@ -25,12 +25,23 @@ void PutPageText(const PageTextSetup& pageText, model::Document& document) {
     model::PutRecord(document, kPageTextTag, key, bytes);
 }
 
+void PutScoreRecords(const ScoreSetup& score, model::Document& document) {
+    model::SetPageCount(document, score.pages.size());
+    document.records.erase(model::kUnitPrefsTag);
+    document.records.erase(model::kPartModeTag);
+    if (score.unit) model::SetUnit(document, *score.unit);
+    if (score.partMode) model::SetPartMode(document, *score.partMode);
+}
+
+void SetHelperScore(const ScoreSetup& score, model::HelperModel& helper) {
+    helper.pages = score.pages;
+    helper.hostVersion = score.hostVersion.value_or(model::HelperModel{}.hostVersion);
+}
+
 }  // namespace
 
 void SetUpDocument(const Scenario& scenario, model::Document& document) {
-    model::SetPageCount(document, scenario.score.pages.size());
-    if (scenario.score.unit) model::SetUnit(document, *scenario.score.unit);
-    if (scenario.score.partMode) model::SetPartMode(document, *scenario.score.partMode);
+    PutScoreRecords(scenario.score, document);
     for (const RecordSetup& record : scenario.records) {
         switch (record.kind) {
             case RecordSetup::TextBlock:
@@ -50,8 +61,7 @@ void SetUpDocument(const Scenario& scenario, model::Document& document) {
 
 void SetUpHelper(const Scenario& scenario, model::HelperModel& helper) {
     const HelperSetup& setup = scenario.helper;
-    helper.pages = scenario.score.pages;
-    if (scenario.score.hostVersion) helper.hostVersion = *scenario.score.hostVersion;
+    SetHelperScore(scenario.score, helper);
     if (setup.present) helper.present = *setup.present;
     if (setup.loadedByHost) helper.loadedByHost = *setup.loadedByHost;
     if (setup.initByFinale) helper.initByFinale = *setup.initByFinale;
@@ -60,6 +70,11 @@ void SetUpHelper(const Scenario& scenario, model::HelperModel& helper) {
     helper.missing = setup.missing;
     helper.failSystemRangeOnPage = setup.failSystemRangeOnPage;
     helper.failLayoutInfo = setup.failLayoutInfo;
+}
+
+void ChangeScore(const ScoreSetup& score, model::Document& document, model::HelperModel& helper) {
+    PutScoreRecords(score, document);
+    SetHelperScore(score, helper);
 }
 
 }  // namespace scenario

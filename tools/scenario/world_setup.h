@@ -13,5 +13,10 @@ namespace scenario {
 void SetUpDocument(const Scenario& scenario, model::Document& document);
 // The score's systems and host version, and the helper's settings.
 void SetUpHelper(const Scenario& scenario, model::HelperModel& helper);
+// The score laid out anew between two runs: its page, unit and part-mode
+// records made again (those it leaves out removed), and the helper's
+// systems and host version from it, as if the run had started with it. The
+// document's other records stay as they are.
+void ChangeScore(const ScoreSetup& score, model::Document& document, model::HelperModel& helper);
 
 }  // namespace scenario

@@ -180,6 +180,7 @@ void SetUpOtherProcess(const scenario::Scenario& scenario) {
 
 void Invoke(const EntryPoints& entries, const scenario::Scenario& scenario, size_t index) {
     const scenario::Invocation& invocation = scenario.invocations[index];
+    if (invocation.score) scenario::ChangeScore(*invocation.score, W().document, W().helper);
     scenario::RunRecord& run = W().run;
     run.invocations.emplace_back();
     scenario::InvocationRecord& record = run.invocations.back();
