@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "settings/divider_choices.h"
 #include "settings/divider_settings.h"
 #include "sim_fixture.h"
 
@@ -269,6 +270,154 @@ TEST_F(SettingsTest, WhatIsSavedLoadsBack) {
     EXPECT_EQ(RecordHex(loaded), Squeezed(kStoredRecord));
     EXPECT_EQ(flag, 0);
     EXPECT_EQ(sim::W().openKeys, 0);
+}
+
+// The two choices beside the record: understood only as the 4 binary bytes
+// this module writes, with no bit it does not know; anything else is both
+// unticked. A sentinel of every bit set shows that a load always starts
+// from both unticked.
+TEST_F(SettingsTest, LoadDividerChoices) {
+    struct Case {
+        const char* name;
+        RegistryBefore before;
+        int32_t status;
+        uint32_t flags;
+    };
+    const Case cases[] = {
+        {"no key", {}, ERROR_FILE_NOT_FOUND, 0},
+        {"key without the value", {.key = true}, ERROR_SUCCESS, 0},
+        {"Replace ticked", {.key = true, .value = sim::Bytes{1, 0, 0, 0}}, ERROR_SUCCESS, kReplaceExisting},
+        {"both margins ticked", {.key = true, .value = sim::Bytes{2, 0, 0, 0}}, ERROR_SUCCESS, kBothMargins},
+        {"both ticked",
+         {.key = true, .value = sim::Bytes{3, 0, 0, 0}},
+         ERROR_SUCCESS,
+         kReplaceExisting | kBothMargins},
+        {"both unticked", {.key = true, .value = sim::Bytes{0, 0, 0, 0}}, ERROR_SUCCESS, 0},
+        {"an unknown bit beside Replace", {.key = true, .value = sim::Bytes{5, 0, 0, 0}}, ERROR_SUCCESS, 0},
+        {"the highest bit beside both", {.key = true, .value = sim::Bytes{3, 0, 0, 0x80}}, ERROR_SUCCESS, 0},
+        {"every bit", {.key = true, .value = sim::Bytes{0xFF, 0xFF, 0xFF, 0xFF}}, ERROR_SUCCESS, 0},
+        {"REG_DWORD of the same bytes",
+         {.key = true, .value = sim::Bytes{3, 0, 0, 0}, .type = REG_DWORD},
+         ERROR_SUCCESS,
+         0},
+        {"REG_SZ of the same bytes",
+         {.key = true, .value = sim::Bytes{3, 0, 0, 0}, .type = REG_SZ},
+         ERROR_SUCCESS,
+         0},
+        {"REG_NONE of the same bytes",
+         {.key = true, .value = sim::Bytes{3, 0, 0, 0}, .type = REG_NONE},
+         ERROR_SUCCESS,
+         0},
+        {"three bytes", {.key = true, .value = sim::Bytes{3, 0, 0}}, ERROR_SUCCESS, 0},
+        {"five bytes", {.key = true, .value = sim::Bytes{3, 0, 0, 0, 0}}, ERROR_SUCCESS, 0},
+        {"empty value", {.key = true, .value = sim::Bytes{}}, ERROR_SUCCESS, 0},
+        {"key cannot be opened",
+         {.key = true, .value = sim::Bytes{3, 0, 0, 0}, .openKeyError = ERROR_ACCESS_DENIED},
+         ERROR_ACCESS_DENIED,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Reset();
+        Arrange(c.before, "UserExtras");
+        DividerChoices choices = {0xFFFFFFFFu};
+        EXPECT_EQ(LoadDividerChoices(&choices), c.status);
+        EXPECT_EQ(choices.flags, c.flags);
+        if (c.before.value) {
+            ASSERT_NE(StoredValue("UserExtras"), nullptr);
+            EXPECT_EQ(Hex(StoredValue("UserExtras")->data), Hex(*c.before.value)) << "reading changes nothing";
+        }
+        EXPECT_EQ(sim::W().openKeys, 0);
+        EXPECT_EQ(sim::FindRegistryKey(kKey) != nullptr, c.before.key) << "reading never creates the key";
+        ExpectNoViolations();
+    }
+}
+
+// A ticked choice is written as 4 binary bytes; both unticked takes the
+// value away, leaving the other values, and makes no key.
+TEST_F(SettingsTest, SaveDividerChoices) {
+    struct Case {
+        const char* name;
+        RegistryBefore before;
+        uint32_t flags;
+        int32_t status;
+        const char* stored;  // the value's bytes afterwards; null: no value
+        bool keyAfter;
+    };
+    const Case cases[] = {
+        {"Replace ticked, no key yet", {}, kReplaceExisting, ERROR_SUCCESS, "01000000", true},
+        {"both margins ticked", {.key = true}, kBothMargins, ERROR_SUCCESS, "02000000", true},
+        {"both ticked over a value of another type",
+         {.key = true, .value = sim::Bytes{'x', 0}, .type = REG_SZ},
+         kReplaceExisting | kBothMargins,
+         ERROR_SUCCESS,
+         "03000000",
+         true},
+        {"both unticked deletes the value",
+         {.key = true, .value = sim::Bytes{3, 0, 0, 0}},
+         0,
+         ERROR_SUCCESS,
+         nullptr,
+         true},
+        {"both unticked without the value", {.key = true}, 0, ERROR_SUCCESS, nullptr, true},
+        {"both unticked without a key makes none", {}, 0, ERROR_FILE_NOT_FOUND, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Reset();
+        Arrange(c.before, "UserExtras");
+        const DividerChoices choices = {c.flags};
+        EXPECT_EQ(SaveDividerChoices(&choices), c.status);
+        const sim::RegValue* value = StoredValue("UserExtras");
+        if (c.stored == nullptr) {
+            EXPECT_EQ(value, nullptr);
+        } else {
+            ASSERT_NE(value, nullptr) << "value named \"UserExtras\" as written";
+            EXPECT_EQ(value->type, static_cast<uint32_t>(REG_BINARY));
+            EXPECT_EQ(Hex(value->data), c.stored);
+        }
+        EXPECT_EQ(sim::FindRegistryKey(kKey) != nullptr, c.keyAfter);
+        if (c.before.key) {
+            EXPECT_NE(StoredValue("Unrelated"), nullptr) << "other values stay";
+        }
+        EXPECT_EQ(sim::W().openKeys, 0);
+        ExpectNoViolations();
+    }
+}
+
+TEST_F(SettingsTest, ChoicesThatCannotBeWrittenLeaveTheValue) {
+    struct Case {
+        const char* name;
+        uint32_t flags;
+    };
+    const Case cases[] = {{"ticked: the key cannot be created", kBothMargins},
+                          {"unticked: the key cannot be opened", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Reset();
+        sim::PutRegistryValue(kKey, "UserExtras", REG_BINARY, sim::Bytes{1, 0, 0, 0});
+        sim::W().createKeyError = ERROR_ACCESS_DENIED;
+        sim::W().openKeyError = ERROR_ACCESS_DENIED;
+        const DividerChoices choices = {c.flags};
+        EXPECT_EQ(SaveDividerChoices(&choices), ERROR_ACCESS_DENIED);
+        ASSERT_NE(StoredValue("UserExtras"), nullptr);
+        EXPECT_EQ(Hex(StoredValue("UserExtras")->data), "01000000");
+        EXPECT_EQ(sim::W().openKeys, 0);
+        ExpectNoViolations();
+    }
+}
+
+TEST_F(SettingsTest, ChoicesSavedLoadBack) {
+    for (uint32_t flags = 0; flags <= kKnownChoices; ++flags) {
+        SCOPED_TRACE(flags);
+        sim::Reset();
+        const DividerChoices saved = {flags};
+        SaveDividerSettings(&dividerSettings);  // the key, as termination leaves it
+        SaveDividerChoices(&saved);
+        DividerChoices loaded = {0xFFFFFFFFu};
+        EXPECT_EQ(LoadDividerChoices(&loaded), ERROR_SUCCESS);
+        EXPECT_EQ(loaded.flags, flags);
+    }
 }
 
 // Whatever type a stored value has and however long it is, from empty to 40

@@ -1,0 +1,3 @@
+#include "settings/divider_choices.h"
+
+DividerChoices dividerChoices = {0};
