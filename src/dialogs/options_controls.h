@@ -1,10 +1,12 @@
 // What the options dialog's procedure and its operations share: the control
-// ids of template 20128, the two constant tables, the module state the
+// ids of template 20128, the names of the margin origins (the font sizes
+// are the dividers', in engine/divider_records.h), the module state the
 // procedure works on, and the operations themselves.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/divider_records.h"
 #include "platform/host_services.h"
 #include "platform/win32.h"
 #include "settings/divider_settings.h"
@@ -31,7 +33,6 @@ constexpr int32_t kHSpin = 124;
 constexpr int32_t kVSpin = 125;
 constexpr int32_t kOriginSpin = 126;
 
-constexpr int kFontSizeCount = 15;
 constexpr int kOriginCount = 4;
 constexpr int kOriginNameSize = 15;
 constexpr int kDefaultFontIndex = 7;  // size 18, for a stored size the list lacks
@@ -41,7 +42,6 @@ constexpr double kAdjustmentLow = -1000.0;
 constexpr double kAdjustmentHigh = 1000.0;
 constexpr int32_t kAdjustmentLimit = 1000;
 
-extern const int8_t kFontSizes[kFontSizeCount];
 extern const char kOriginNames[kOriginCount][kOriginNameSize];
 
 // The record being edited and the document's measurement unit, set each
