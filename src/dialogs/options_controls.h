@@ -32,6 +32,8 @@ constexpr int32_t kLastPageSpin = 123;
 constexpr int32_t kHSpin = 124;
 constexpr int32_t kVSpin = 125;
 constexpr int32_t kOriginSpin = 126;
+constexpr int32_t kReplaceExistingBox = 127;  // dividerChoices' kReplaceExisting
+constexpr int32_t kBothMarginsBox = 128;      // dividerChoices' kBothMargins
 
 constexpr int kOriginCount = 4;
 constexpr int kOriginNameSize = 15;

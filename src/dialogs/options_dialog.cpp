@@ -1,11 +1,12 @@
-// The options dialog, template 20128: its procedure, how it opens, and which
-// controls it enables.
+// The options dialog, template 20128: its procedure, how it opens (the
+// record's choices and the two beside it), and which controls it enables.
 #include "dialogs/options_dialog.h"
 
 #include "dialogs/options_controls.h"
 #include "engine/score_queries.h"
 #include "platform/host_services.h"
 #include "platform/wrap.h"
+#include "settings/divider_choices.h"
 
 DividerSettings* optionsRecord = nullptr;
 int16_t dialogUnit = 1;
@@ -22,6 +23,8 @@ void SetControl(HWND dialog, int32_t controlId, ControlKind kind, int32_t value)
 void EnableControl(HWND dialog, int32_t controlId, int32_t flag) {
     HostEnableControl(dialog, controlId, flag, HostInterfaceVersion);
 }
+
+WPARAM CheckOf(uint32_t choice) { return (dividerChoices.flags & choice) != 0 ? BST_CHECKED : BST_UNCHECKED; }
 
 void HandleDeltaPos(HWND dialog, WPARAM controlId, const NMUPDOWN* change) {
     if (change == nullptr || change->hdr.code != static_cast<UINT>(UDN_DELTAPOS)) return;
@@ -154,6 +157,11 @@ void InitOptionsDialog(HWND dialog) {
         SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
     }
     SetControl(dialog, kOriginCombo, ComboIndex, Add32(record->marginOrigin, 1));
+
+    // The two choices beside the record are plain check boxes, set and read
+    // with their own messages, not through the host's control services.
+    SendToControl(dialog, kReplaceExistingBox, BM_SETCHECK, CheckOf(kReplaceExisting), 0);
+    SendToControl(dialog, kBothMarginsBox, BM_SETCHECK, CheckOf(kBothMargins), 0);
 
     UpdateEnableStates(dialog);
     if (record->autoAdjustV != 0) ApplyAutoV(dialog);

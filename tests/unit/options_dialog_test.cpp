@@ -19,6 +19,7 @@
 #include "engine/divider_records.h"
 #include "options_dialog_boxes.h"
 #include "platform/host_services.h"
+#include "settings/divider_choices.h"
 #include "settings/divider_settings.h"
 #include "sim_fixture.h"
 
@@ -51,6 +52,8 @@ constexpr int32_t LastPageSpin = 123;
 constexpr int32_t HSpin = 124;
 constexpr int32_t VSpin = 125;
 constexpr int32_t OriginSpin = 126;
+constexpr int32_t ReplaceExisting = 127;
+constexpr int32_t BothMargins = 128;
 }  // namespace id
 
 using namespace options_boxes;
@@ -279,6 +282,7 @@ class OptionsDialogTest : public SimTest {
     void SetUp() override {
         SimTest::SetUp();
         PrepareDividerTemplates("EngraverFontSet");
+        dividerChoices.flags = 0;
         Fresh();
     }
     // A fresh world for one row of a table.
@@ -1326,6 +1330,108 @@ TEST_F(OptionsDialogTest, OkAfterARemoveThatFoundNothingIsAccepted) {
     ExpectBoxes(out, {kQuestionBox, kNoneFoundBox});
     EXPECT_EQ(out.result, 1);
     EXPECT_EQ(FieldValue(record.dialogAccepted), 1);
+}
+
+// ---------------------------------------------------------------- the two choices beside the record
+
+// The boxes open as dividerChoices holds them, each set by one BM_SETCHECK;
+// only an accepted OK stores what they show, and Remove takes the
+// dividers of the chosen size alone, whatever they say.
+TEST_F(OptionsDialogTest, TheTwoChoicesOpenAsStoredAndOnlyAnAcceptedOkKeepsThem) {
+    const std::string k14 = "^font(EngraverFontSet)^size(14)^efx(plain)\xBB";
+    const std::string k24 = "^font(EngraverFontSet)^size(24)^efx(plain)\xBB";
+    struct Row {
+        const char* name;
+        uint32_t before;
+        std::vector<Act> acts;
+        std::vector<int> answers;
+        uint32_t after;
+        size_t deletions;
+    };
+    const uint32_t both = kReplaceExisting | kBothMargins;
+    const Row rows[] = {
+        {"both unticked, OK", 0, {Click(id::Ok)}, {}, 0, 0},
+        {"Replace stored, OK", kReplaceExisting, {Click(id::Ok)}, {}, kReplaceExisting, 0},
+        {"both margins stored, OK", kBothMargins, {Click(id::Ok)}, {}, kBothMargins, 0},
+        {"both stored, OK", both, {Click(id::Ok)}, {}, both, 0},
+        {"tick both, OK",
+         0,
+         {Click(id::ReplaceExisting), Click(id::BothMargins), Click(id::Ok)},
+         {},
+         both,
+         0},
+        {"untick both, OK",
+         both,
+         {Click(id::ReplaceExisting), Click(id::BothMargins), Click(id::Ok)},
+         {},
+         0,
+         0},
+        {"tick both, Cancel",
+         0,
+         {Click(id::ReplaceExisting), Click(id::BothMargins), Click(id::Cancel)},
+         {},
+         0,
+         0},
+        {"untick Replace, a refused OK, then Cancel",
+         kReplaceExisting,
+         {Click(id::ReplaceExisting), Type(id::H, "5000"), Click(id::Ok), Click(id::Cancel)},
+         {},
+         kReplaceExisting,
+         0},
+        {"tick both, Remove of size 14: one divider, the size-24 one stays",
+         0,
+         {Click(id::ReplaceExisting), Click(id::BothMargins), Click(id::Remove)},
+         {IDYES},
+         0,
+         1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fresh();
+        sim::PutTextBlock(1, k14);
+        sim::PutTextLayout({1, 0}, 1);
+        sim::PutPageText({1, 0}, 1);
+        sim::PutTextBlock(2, k24);
+        sim::PutTextLayout({2, 0}, 2);
+        sim::PutPageText({2, 0}, 2);
+        dividerChoices.flags = row.before;
+        DividerSettings record = Sentinel();
+        record.fontSize = 14;
+
+        const Outcome out = RunDialog(record, row.acts, row.answers, [&row](HWND dialog) {
+            for (int32_t box : {id::ReplaceExisting, id::BothMargins}) {
+                SCOPED_TRACE("control " + std::to_string(box));
+                const std::vector<sim::SentMessage>& sent = sim::FindControl(dialog, box)->messages;
+                ASSERT_FALSE(sent.empty());
+                EXPECT_EQ(sent[0].message, BM_SETCHECK);
+                const uint32_t choice = box == id::ReplaceExisting ? kReplaceExisting : kBothMargins;
+                EXPECT_EQ(sent[0].wParam, (row.before & choice) != 0 ? 1u : 0u);
+            }
+        });
+
+        EXPECT_EQ(OpenedChecked(out, id::ReplaceExisting), (row.before & kReplaceExisting) != 0);
+        EXPECT_EQ(OpenedChecked(out, id::BothMargins), (row.before & kBothMargins) != 0);
+        EXPECT_TRUE(OpenedEnabled(out, id::ReplaceExisting));
+        EXPECT_TRUE(OpenedEnabled(out, id::BothMargins));
+        EXPECT_EQ(dividerChoices.flags, row.after);
+        EXPECT_EQ(sim::W().deletions.size(), row.deletions);
+        ExpectNoViolations();
+    }
+}
+
+// The boxes are set and read with their own messages: a run with both
+// ticked makes exactly the host calls of one with both unticked.
+TEST_F(OptionsDialogTest, TheTwoChoicesCostTheHostNothing) {
+    std::vector<std::vector<std::string>> logs;
+    for (uint32_t flags : {0u, kReplaceExisting | kBothMargins}) {
+        Fresh();
+        dividerChoices.flags = flags;
+        DividerSettings record = Sentinel();
+        RunDialog(record, {Click(id::Ok)});
+        logs.push_back(sim::W().callLog);
+        EXPECT_EQ(dividerChoices.flags, flags);
+    }
+    EXPECT_EQ(logs[0], logs[1]);
 }
 
 // ---------------------------------------------------------------- closing without acceptance

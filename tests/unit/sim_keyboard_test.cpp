@@ -139,6 +139,8 @@ TEST_F(SimKeyboardTest, TabMovesAlongTheTabStopsAndThePushButtonsShowAsDefault) 
         {Key(vk::kTab), 117, {}, 1, "72", 0, 2},
         {Key(vk::kTab), 118, {}, 1},
         {Key(vk::kTab), 120, {}, 1},
+        {Key(vk::kTab), 127, {}, 1},
+        {Key(vk::kTab), 128, {}, 1},
         {Key(vk::kTab), 1, {}, 1},
         {Key(vk::kTab), 2, {}, 2},
         {Key(vk::kTab), 121, {}, 121},
@@ -148,6 +150,22 @@ TEST_F(SimKeyboardTest, TabMovesAlongTheTabStopsAndThePushButtonsShowAsDefault) 
         {Key(vk::kReturn), 2, {Command(IDCANCEL)}},
     };
     InOptionsDialog([&steps](HWND dialog) { PerformSteps(dialog, steps); });
+}
+
+// The two check boxes of the choices beside the record: each letter, Alt
+// or typed on a control that takes no characters, clicks its box, and
+// Space clicks the focused one.
+TEST_F(SimKeyboardTest, TheTwoChoicesTakeTheirLettersAndSpace) {
+    const std::vector<Step> steps = {
+        {Alt('E'), 127, {Command(127)}, 1},   {Key(vk::kSpace), 127, {Command(127)}, 1},
+        {Alt('B'), 128, {Command(128)}, 1},   {Typed("e"), 127, {Command(127)}, 1},
+        {Typed("b"), 128, {Command(128)}, 1},
+    };
+    InOptionsDialog([&steps](HWND dialog) {
+        PerformSteps(dialog, steps);
+        EXPECT_TRUE(sim::FindControl(dialog, 127)->checked) << "ticked, unticked, ticked";
+        EXPECT_FALSE(sim::FindControl(dialog, 128)->checked) << "ticked, unticked";
+    });
 }
 
 // Arrow keys on controls that do not take them move within the group, the
