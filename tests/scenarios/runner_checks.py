@@ -115,6 +115,19 @@ MALFORMED = [
      '{"menuBar": [{"text": "&Plug-ins", "items": [{"text": "Kelmoor &Stavenor", "id": 1}]}],'
      ' "invocations": [{"start": "menuMouse"}]}',
      "invocations[0].start: the menu bar has no item \"Kelmoor &Stavenor [v 1.07]...\" to pick"),
+    # The score's layout changed between two invocations.
+    ("score before not an object", '{"invocations": [{}, {"scoreBefore": []}]}',
+     "invocations[1].scoreBefore: expected an object"),
+    ("score before without pages", '{"invocations": [{"scoreBefore": {}}]}',
+     "invocations[0].scoreBefore.pages: missing required field"),
+    ("score before with a key only the score has", '{"invocations": [{"scoreBefore": {"pages": [], "unit": 2}}]}',
+     "invocations[0].scoreBefore.unit: unknown key (expected one of: pages)"),
+    ("score before's pages not a list", '{"invocations": [{"scoreBefore": {"pages": {}}}]}',
+     "invocations[0].scoreBefore.pages: expected a list"),
+    ("score before's system without its height",
+     '{"invocations": [{"scoreBefore": {"pages": [{"systems": [{"spaceAbove": 0, "topLineDrop": 0,'
+     ' "lastLineRise": 0}]}]}}]}',
+     "invocations[0].scoreBefore.pages[0].systems[0].height: missing required field"),
     # The menu command publisher's keys.
     ("menu bar not a list", '{"menuBar": {}}', "menuBar: expected a list"),
     ("menu text not a string", '{"menuBar": [{"text": 5}]}', "menuBar[0].text: expected a string"),

@@ -142,6 +142,9 @@ struct Invocation {
     bool shift = false;
     std::vector<UiStep> ui;
     Start start = Start::Call;
+    // The score's pages from this invocation on, as the engraver left them
+    // after changing the layout; only its pages (and their staves) are set.
+    std::optional<ScoreSetup> scoreBefore;
 };
 
 // ---------------------------------------------------------------- menu command publisher

@@ -186,6 +186,7 @@ InvocationRecord Invoke(const Invocation& invocation, const CommandStarts& start
     InvocationRecord record;
     record.name = invocation.name;
     const size_t uiBegin = world.ui.size();
+    if (invocation.scoreBefore) ChangeScorePages(*invocation.scoreBefore, world, world.helper);
     StartCommand(invocation, starts, record, notes.actionProblem, notes.invocationPath);
     for (size_t i = uiBegin; i < world.ui.size(); ++i) record.ui.push_back(RecordUiEvent(world.ui[i], notes));
     record.unusedSteps = script.Unused();

@@ -203,37 +203,39 @@ PageGeometry ParsePageGeometry(const json& value, const std::string& path) {
     return page;
 }
 
+// A score's pages, each with its systems and the staves they are drawn with.
+void ParsePages(const json& pages, const std::string& pagesPath, ScoreSetup& score) {
+    Array(pages, pagesPath);
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const std::string pagePath = Item(pagesPath, p);
+        const json& page = pages[p];
+        ExpectObject(page, pagePath, {"systems"});
+        model::PageModel model;
+        std::vector<int> staves;
+        if (const json* systems = Optional(page, "systems")) {
+            const std::string systemsPath = Child(pagePath, "systems");
+            Array(*systems, systemsPath);
+            for (size_t s = 0; s < systems->size(); ++s) {
+                const std::string systemPath = Item(systemsPath, s);
+                model.systems.push_back(ParseSystem((*systems)[s], systemPath));
+                const json* count = Optional((*systems)[s], "staves");
+                staves.push_back(
+                    count == nullptr
+                        ? 1
+                        : static_cast<int>(Integer(*count, Child(systemPath, "staves"), 1, kMostStaves)));
+            }
+        }
+        score.pages.push_back(std::move(model));
+        score.staves.push_back(std::move(staves));
+    }
+}
+
 ScoreSetup ParseScore(const json& value, const std::string& path) {
     ExpectObject(value, path, {"pages", "page", "unit", "partMode", "hostVersion"});
     ScoreSetup score;
     if (const json* page = Optional(value, "page"))
         score.page = ParsePageGeometry(*page, Child(path, "page"));
-    if (const json* pages = Optional(value, "pages")) {
-        const std::string pagesPath = Child(path, "pages");
-        Array(*pages, pagesPath);
-        for (size_t p = 0; p < pages->size(); ++p) {
-            const std::string pagePath = Item(pagesPath, p);
-            const json& page = (*pages)[p];
-            ExpectObject(page, pagePath, {"systems"});
-            model::PageModel model;
-            std::vector<int> staves;
-            if (const json* systems = Optional(page, "systems")) {
-                const std::string systemsPath = Child(pagePath, "systems");
-                Array(*systems, systemsPath);
-                for (size_t s = 0; s < systems->size(); ++s) {
-                    const std::string systemPath = Item(systemsPath, s);
-                    model.systems.push_back(ParseSystem((*systems)[s], systemPath));
-                    const json* count = Optional((*systems)[s], "staves");
-                    staves.push_back(
-                        count == nullptr
-                            ? 1
-                            : static_cast<int>(Integer(*count, Child(systemPath, "staves"), 1, kMostStaves)));
-                }
-            }
-            score.pages.push_back(std::move(model));
-            score.staves.push_back(std::move(staves));
-        }
-    }
+    if (const json* pages = Optional(value, "pages")) ParsePages(*pages, Child(path, "pages"), score);
     if (const json* v = Optional(value, "unit")) score.unit = Int16(*v, Child(path, "unit"));
     if (const json* v = Optional(value, "partMode")) score.partMode = Int16(*v, Child(path, "partMode"));
     if (const json* v = Optional(value, "hostVersion"))
@@ -495,9 +497,20 @@ Start ParseStart(const json& value, const std::string& path) {
     throw ScenarioError(path, "expected \"call\", \"menuKeyboard\", \"menuMouse\" or \"otherProgram\"");
 }
 
+// {"pages": [...]}: the score's pages from an invocation on; the pages are
+// required, so that an empty object does not pass for a score without any.
+ScoreSetup ParseScoreBefore(const json& value, const std::string& path) {
+    ExpectObject(value, path, {"pages"});
+    ScoreSetup score;
+    ParsePages(Required(value, "pages", path), Child(path, "pages"), score);
+    return score;
+}
+
 Invocation ParseInvocation(const json& value, const std::string& path) {
-    ExpectObject(value, path, {"name", "ctrl", "shift", "ui", "start"});
+    ExpectObject(value, path, {"name", "ctrl", "shift", "ui", "start", "scoreBefore"});
     Invocation invocation;
+    if (const json* v = Optional(value, "scoreBefore"))
+        invocation.scoreBefore = ParseScoreBefore(*v, Child(path, "scoreBefore"));
     if (const json* v = Optional(value, "start")) invocation.start = ParseStart(*v, Child(path, "start"));
     if (const json* v = Optional(value, "name")) invocation.name = Latin1(*v, Child(path, "name"));
     if (const json* v = Optional(value, "ctrl")) invocation.ctrl = Boolean(*v, Child(path, "ctrl"));

@@ -10,6 +10,7 @@
 #include "dialogs/options_dialog.h"
 #include "hex.h"
 #include "latin1.h"
+#include "settings/divider_choices.h"
 #include "settings/divider_settings.h"
 #include "sim/sim.h"
 
@@ -50,18 +51,17 @@ std::string ClosingButton(int64_t id) {
     return "command " + std::to_string(command);
 }
 
-void SummarizeScore(const Scenario& scenario, std::ostream& out) {
-    const auto& pages = scenario.score.pages;
+// "3 pages, 5 systems", and on the lines after it the systems of each page.
+void SummarizePages(const std::vector<model::PageModel>& pages, const std::string& extra,
+                    const std::string& indent, std::ostream& out) {
     size_t systems = 0;
     for (const auto& page : pages) systems += page.systems.size();
-    out << "Score: " << pages.size() << (pages.size() == 1 ? " page, " : " pages, ") << systems
-        << (systems == 1 ? " system" : " systems");
-    if (scenario.score.partMode) out << ", part mode " << *scenario.score.partMode;
-    out << "\n";
+    out << pages.size() << (pages.size() == 1 ? " page, " : " pages, ") << systems
+        << (systems == 1 ? " system" : " systems") << extra << "\n";
     size_t first = 1;
     for (size_t p = 0; p < pages.size(); ++p) {
         const size_t count = pages[p].systems.size();
-        out << "  page " << p + 1 << ": ";
+        out << indent << "page " << p + 1 << ": ";
         if (count == 0) {
             out << "no system\n";
             continue;
@@ -71,6 +71,13 @@ void SummarizeScore(const Scenario& scenario, std::ostream& out) {
         out << "\n";
         first += count;
     }
+}
+
+void SummarizeScore(const Scenario& scenario, std::ostream& out) {
+    out << "Score: ";
+    const std::string partMode =
+        scenario.score.partMode ? ", part mode " + std::to_string(*scenario.score.partMode) : "";
+    SummarizePages(scenario.score.pages, partMode, "  ", out);
 }
 
 // A control as the user knows it: its caption without the & of its
@@ -198,6 +205,10 @@ void SummarizeInvocations(const Scenario& scenario, const ordered_json& result, 
         } else {
             out << ": result " << invocations[i]["result"].get<int64_t>() << "\n";
         }
+        if (invocation.scoreBefore) {
+            out << "    the layout changed before it: ";
+            SummarizePages(invocation.scoreBefore->pages, "", "      ", out);
+        }
         SummarizeUi(invocations[i]["ui"], out);
         if (invocations[i].contains("unusedSteps")) {
             out << "    " << invocations[i]["unusedSteps"].get<int64_t>() << " scripted step(s) never came\n";
@@ -258,6 +269,19 @@ std::string DescribeValue(const std::string& name, const model::Bytes& data) {
     std::ostringstream out;
     if (name == "ShowWarning" && data.size() == 2) {
         out << static_cast<int16_t>(data[0] | (data[1] << 8));
+    } else if (name == "UserExtras" && data.size() == sizeof(DividerChoices)) {
+        DividerChoices choices;
+        std::memcpy(&choices, data.data(), sizeof choices);
+        const bool replace = (choices.flags & kReplaceExisting) != 0;
+        const bool both = (choices.flags & kBothMargins) != 0;
+        if ((choices.flags & ~kKnownChoices) != 0) {
+            out << "not understood (both unticked)";
+        } else if (replace || both) {
+            out << (replace ? "Replace existing dividers" : "") << (replace && both ? ", " : "")
+                << (both ? "At both margins" : "");
+        } else {
+            out << "both unticked";
+        }
     } else if (name == "UserDialog" && data.size() == sizeof(DividerSettings)) {
         DividerSettings settings;
         std::memcpy(&settings, data.data(), sizeof settings);

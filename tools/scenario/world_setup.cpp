@@ -62,4 +62,9 @@ void SetUpHelper(const Scenario& scenario, model::HelperModel& helper) {
     helper.failLayoutInfo = setup.failLayoutInfo;
 }
 
+void ChangeScorePages(const ScoreSetup& score, model::Document& document, model::HelperModel& helper) {
+    model::SetPageCount(document, score.pages.size());
+    helper.pages = score.pages;
+}
+
 }  // namespace scenario

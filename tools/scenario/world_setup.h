@@ -13,5 +13,9 @@ namespace scenario {
 void SetUpDocument(const Scenario& scenario, model::Document& document);
 // The score's systems and host version, and the helper's settings.
 void SetUpHelper(const Scenario& scenario, model::HelperModel& helper);
+// The score's layout changed between two runs of the command: a
+// PageSpecRecord for each of the new pages and none beyond, and the helper
+// answering from the new pages' systems. The other records stay.
+void ChangeScorePages(const ScoreSetup& score, model::Document& document, model::HelperModel& helper);
 
 }  // namespace scenario

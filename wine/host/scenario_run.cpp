@@ -132,6 +132,7 @@ void Invoke(const EntryPoints& entries, const scenario::Scenario& scenario, size
     record.name = invocation.name;
     W().invocation = &record;
     W().cursor = scenario::StepCursor{&invocation.ui, 0};
+    if (invocation.scoreBefore) scenario::ChangeScorePages(*invocation.scoreBefore, W().document, W().helper);
     StartCommand(
         scenario, invocation, run.menuText, "invocations[" + std::to_string(index) + "]",
         [&entries]() { return entries.invoke(Wins().owner, 0, 0, 0); }, record);
