@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "dialogs/confirm_dialog.h"
 #include "dialogs/options_dialog.h"
@@ -236,14 +237,19 @@ std::string DividerSize(const ordered_json& records, const ordered_json& pageTex
 }
 
 void SummarizeDividers(const Scenario& scenario, const ordered_json& result, std::ostream& out) {
-    std::set<std::pair<int64_t, int64_t>> before;
+    // A page text the run made may take the key of one it deleted, never
+    // its layout.
+    std::set<std::tuple<int64_t, int64_t, int64_t>> before;
     for (const RecordSetup& record : scenario.records) {
-        if (record.kind == RecordSetup::PageText) before.insert({record.pageText.page, record.pageText.sub});
+        const PageTextSetup& text = record.pageText;
+        if (record.kind == RecordSetup::PageText) before.insert({text.page, text.sub, text.textLayout});
     }
     std::map<int64_t, std::vector<const ordered_json*>> created;
     for (const auto& pageText : result["records"]["pageTexts"]) {
         const int64_t page = pageText["page"].get<int64_t>();
-        if (!before.count({page, pageText["sub"].get<int64_t>()})) created[page].push_back(&pageText);
+        const int64_t sub = pageText["sub"].get<int64_t>();
+        if (!before.count({page, sub, pageText["textLayout"].get<int64_t>()}))
+            created[page].push_back(&pageText);
     }
     if (created.empty()) {
         out << "Dividers placed and still in the document: none\n";
