@@ -14,7 +14,8 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 
 # Controls of the two templates, by what a user can do with them.
 OPTIONS, CONFIRM = 20128, 20129
-CLICKABLE = {OPTIONS: [1, 2, 121, 105, 106, 108, 109, 118], CONFIRM: [6, 7, 130]}
+CLICKABLE = {OPTIONS: [1, 2, 121, 105, 106, 108, 109, 118, 127, 128], CONFIRM: [6, 7, 130]}
+CHOICE_BOXES = [127, 128]  # Replace existing dividers, At both margins
 LISTS = {103: 15, 120: 4}  # list or combo box: its number of entries
 FIELDS = [110, 112, 115, 117]
 SPINNERS = [122, 123, 124, 125, 126]
@@ -25,7 +26,7 @@ ANSWERS = ["ok", "yes", "no", "cancel"]
 # malformed).
 KEYS = ["Tab", "Shift+Tab", "Enter", "Esc", "Space", "Up", "Down", "Left", "Right", "Home", "End", "PageUp",
         "PageDown", "Backspace", "Delete"]
-MNEMONICS = {OPTIONS: "FTYPSHVAIR", CONFIRM: "YND"}
+MNEMONICS = {OPTIONS: "FTYPSHVAIREB", CONFIRM: "YND"}
 STARTS = ["call", "menuKeyboard", "menuMouse", "otherProgram"]
 
 FONT_SIZES = [8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48]
@@ -263,9 +264,18 @@ def settings_image(rng):
     return data.hex()
 
 
+def choices_image(rng):
+    """The two choices beside the record, usually as the plug-in writes them: 4 bytes, bits 1 and 2."""
+    if chance(rng, 0.75):
+        return rng.choice(["01000000", "02000000", "03000000", "00000000"])
+    return rng.choice(["07000000", "01000080", "ffffffff", "0300", "0100000000", ""])
+
+
 def registry_value(rng, name):
     if name.lower() == "userdialog" and chance(rng, 0.6):
         data = settings_image(rng)
+    elif name.lower() == "userextras" and chance(rng, 0.7):
+        data = choices_image(rng)
     elif name.lower() == "showwarning" and chance(rng, 0.6):
         data = rng.choice(["0000", "0100", "ffff", "0001"])
     else:
@@ -280,7 +290,7 @@ def feature_registry(rng, scenario):
     if not chance(rng, 0.6):
         return False
     values = {}
-    for name in ["ShowWarning", "UserDialog"]:
+    for name in ["ShowWarning", "UserDialog", "UserExtras"]:
         if chance(rng, 0.6):
             values[rng.choice([name, name, name.lower(), name.upper()])] = registry_value(rng, name)
     if chance(rng, 0.15):
@@ -425,7 +435,7 @@ def keyboard_actions(rng, template, pages):
 def options_action(rng, pages):
     roll = rng.random()
     if roll < 0.3:
-        return ["click", rng.choice([105, 106, 108, 109, 118])]
+        return ["click", rng.choice([105, 106, 108, 109, 118] + CHOICE_BOXES)]
     if roll < 0.5:
         control = rng.choice(list(LISTS))
         return ["select", control, rng.randrange(LISTS[control])]
@@ -511,6 +521,18 @@ def feature_invocations(rng, scenario):
     return True
 
 
+def feature_score_before(rng, scenario):
+    """The engraver changes the layout before some run: its pages and systems replaced, their count too."""
+    runs = scenario.get("invocations", [])
+    if not runs or not chance(rng, 0.3):
+        return False
+    for run in rng.sample(runs, rng.randint(1, len(runs))):
+        count = rng.choice([0, 1, 2, 3, 5, 8])
+        run["scoreBefore"] = {"pages": [{"systems": [system(rng) for _ in range(rng.choice([0, 1, 2, 3, 4]))]}
+                                        for _ in range(count)]}
+    return True
+
+
 FEATURES = [
     ("pages", feature_pages),
     ("page geometry", feature_page_geometry),
@@ -532,6 +554,7 @@ FEATURES = [
     ("existing blocks", feature_existing_blocks),
     ("system refusals", feature_system_refusals),
     ("invocations", feature_invocations),
+    ("layout changed between runs", feature_score_before),
 ]
 
 
@@ -546,7 +569,17 @@ def started_as(*starts):
     return lambda scenario: any(run.get("start") in starts for run in scenario.get("invocations", []))
 
 
+def choices_touched(scenario):
+    """Whether the two choices beside the record come into play: stored, clicked or reached by their letters."""
+    stored = any(name.lower() == "userextras" for name in scenario.get("registry", {}) or {})
+    acted = any(action in (["click", 127], ["click", 128], ["key", "Alt+E"], ["key", "Alt+B"])
+                for run in scenario.get("invocations", []) for step in run.get("ui", [])
+                for action in step.get("actions", []))
+    return stored or acted
+
+
 KINDS = [
+    ("the two choices", choices_touched),
     ("keyboard user", keyboard_user),
     ("command from the menu", started_as("menuKeyboard", "menuMouse")),
     ("command by another program", started_as("otherProgram")),
