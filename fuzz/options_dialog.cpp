@@ -1,13 +1,16 @@
 // The options dialog's OK and Remove, and the up-down steps, the font list,
-// the range radio buttons and Auto-adjust V that lead up to them, over a host whose control services answer
+// the range radio buttons, Auto-adjust V and the two choices' check boxes
+// that lead up to them, over a host whose control services answer
 // anything: any integer for a radio button, a check box, a page field or
 // the combo box, and any double (NaN, infinities, 1e300, subnormals) or no
 // value at all for a measurement field; a list selection of any number; a
-// record of any bytes; a document of any number of pages in any unit.
+// record of any bytes and choices of any bits; a document of any number of
+// pages in any unit.
 //
 // For each command the dialog services it calls, the message boxes it
 // shows, where the focus goes, what Remove deletes and what the record
-// holds at the end are checked against a plain model of the dialog.
+// holds at the end, and the choices it keeps, are checked against a plain
+// model of the dialog.
 #include "dialogs/options_dialog.h"
 
 #include <cmath>
@@ -22,6 +25,7 @@
 
 #include "engine/divider_records.h"
 #include "fuzz_support.h"
+#include "settings/divider_choices.h"
 #include "settings/divider_settings.h"
 #include "sim/sim.h"
 #include "tests/unit/options_dialog_boxes.h"
@@ -40,6 +44,9 @@ constexpr int32_t kSizeCount = 15;
 constexpr int32_t kCombo = 0, kCheck = 1, kRadio = 2, kEdit = 3;
 constexpr int32_t kStaffLines = 105, kAllPages = 108, kSelectedPages = 109, kFirstPage = 110, kLastPage = 112;
 constexpr int32_t kH = 115, kV = 117, kAutoV = 118, kOrigin = 120, kFontList = 103;
+// The two choices' check boxes, and the bit of each in the choices.
+constexpr int32_t kReplaceBox = 127, kBothMarginsBox = 128;
+constexpr uint32_t kReplaceBit = 1, kBothMarginsBit = 2;
 
 constexpr UINT kDeltaPos = static_cast<UINT>(-722);
 
@@ -52,7 +59,19 @@ struct Measurement {
 };
 
 struct Command {
-    enum Kind { Ok, Remove, Cancel, Notify, FontChange, AllPages, SelectedPages, AutoV } kind = Ok;
+    enum Kind {
+        Ok,
+        Remove,
+        Cancel,
+        Notify,
+        FontChange,
+        AllPages,
+        SelectedPages,
+        AutoV,
+        ReplaceBox,
+        BothMarginsBox
+    };
+    Kind kind = Ok;
     std::map<std::pair<int32_t, int32_t>, int32_t> answers;  // (control, kind) -> HostGetControl's answer
     Measurement h, v;
     int32_t listSelection = 0;
@@ -69,6 +88,7 @@ struct Case {
     uint8_t record[30] = {};
     std::map<std::pair<int32_t, int32_t>, int32_t> openingAnswers;
     std::vector<Command> commands;
+    uint32_t choicesBefore = 0;  // dividerChoices as the dialog opens
 };
 
 Measurement ReadMeasurement(fuzz::Input& in) {
@@ -93,7 +113,7 @@ Case ReadCase(fuzz::Input& in) {
     for (size_t n = 1 + in.Below(6); n > 0; --n) {
         Command command;
         const uint8_t kind = in.Byte();
-        command.kind = static_cast<Command::Kind>((kind & 0x0F) % 8);
+        command.kind = static_cast<Command::Kind>((kind & 0x0F) % 10);
         for (auto read : {std::make_pair(kSelectedPages, kRadio), std::make_pair(kFirstPage, kEdit),
                           std::make_pair(kLastPage, kEdit), std::make_pair(kOrigin, kCombo),
                           std::make_pair(kStaffLines, kCheck), std::make_pair(kAllPages, kCheck),
@@ -112,6 +132,7 @@ Case ReadCase(fuzz::Input& in) {
         command.delta = in.I32();
         c.commands.push_back(command);
     }
+    c.choicesBefore = in.U32();
     return c;
 }
 
@@ -160,6 +181,8 @@ struct State {
     DividerSettings record;
     std::set<size_t> remaining;  // dividers still in the document
     bool open = true;
+    uint32_t boxes = 0;    // the choices' check boxes as they show, by bit
+    uint32_t choices = 0;  // what dividerChoices must hold
 };
 
 int32_t Answer(const Command& command, int32_t control, int32_t kind) {
@@ -260,6 +283,7 @@ Expected ModelOk(State& state, const Command& command, int16_t unit) {
     r.autoAdjustV = Answer(command, kAutoV, kCheck);
     r.marginOrigin = Low16(int64_t{Answer(command, kOrigin, kCombo)} - 1);
     r.dialogAccepted = 1;
+    state.choices = state.boxes;
     return out;
 }
 
@@ -357,8 +381,19 @@ Expected ModelClick(const Command& command, int16_t unit) {
     return out;
 }
 
+// A click on a choice's check box toggles it and gives it the focus; the
+// procedure does nothing with it.
+Expected ModelBox(State& state, int32_t box, uint32_t bit) {
+    Expected out;
+    state.boxes ^= bit;
+    out.focus = box;
+    return out;
+}
+
 Expected Model(State& state, const Command& command, int16_t unit) {
     switch (command.kind) {
+        case Command::ReplaceBox: return ModelBox(state, kReplaceBox, kReplaceBit);
+        case Command::BothMarginsBox: return ModelBox(state, kBothMarginsBox, kBothMarginsBit);
         case Command::Ok: return ModelOk(state, command, unit);
         case Command::Remove: return ModelRemove(state, command);
         case Command::Cancel: {
@@ -410,6 +445,13 @@ void Perform(HWND dialog, const Command& command) {
         case Command::AllPages: sim::SendCommand(dialog, kAllPages); break;
         case Command::SelectedPages: sim::SendCommand(dialog, kSelectedPages); break;
         case Command::AutoV: sim::SendCommand(dialog, kAutoV); break;
+        case Command::ReplaceBox:
+        case Command::BothMarginsBox: {
+            const int32_t box = command.kind == Command::ReplaceBox ? kReplaceBox : kBothMarginsBox;
+            FUZZ_CHECK(sim::ClickControl(dialog, box).action == sim::UserAction::Performed, "a click on %d",
+                       box);
+            break;
+        }
     }
 }
 
@@ -423,8 +465,8 @@ std::vector<std::string> ServiceCallsSince(size_t from) {
 }
 
 void CheckCommand(HWND dialog, const Command& command, const Expected& want, size_t logFrom, size_t uiFrom,
-                  size_t deletionsFrom, const std::map<int32_t, size_t>& messagesBefore,
-                  int32_t focusBefore) {
+                  size_t deletionsFrom, const std::map<int32_t, size_t>& messagesBefore, int32_t focusBefore,
+                  uint32_t boxes) {
     const std::vector<std::string> calls = ServiceCallsSince(logFrom);
     FUZZ_CHECK(calls == want.calls, "command %d, calls:%s\nexpected:%s", command.kind,
                fuzz::Joined(calls).c_str(), fuzz::Joined(want.calls).c_str());
@@ -453,6 +495,10 @@ void CheckCommand(HWND dialog, const Command& command, const Expected& want, siz
 
     const sim::DialogWindow* window = sim::FindDialog(dialog);
     FUZZ_CHECK(window->open == !want.closes, "the dialog is %s", window->open ? "open" : "closed");
+    for (const auto& [box, bit] :
+         {std::make_pair(kReplaceBox, kReplaceBit), std::make_pair(kBothMarginsBox, kBothMarginsBit)}) {
+        FUZZ_EQ(sim::FindControl(dialog, box)->checked, (boxes & bit) != 0, "a choice's check box");
+    }
     FUZZ_EQ(window->focus, want.focus < 0 ? focusBefore : want.focus, "the focus");
     // The text selection of each edit field: selected in whole by the
     // command's last EM_SETSEL to it, or not touched.
@@ -486,7 +532,8 @@ void Drive(sim::UiEvent& event, const Case& c, State& state) {
         current = &command;
         Perform(dialog, command);
         const Expected want = Model(state, command, c.unit);
-        CheckCommand(dialog, command, want, logFrom, uiFrom, deletionsFrom, messagesBefore, focusBefore);
+        CheckCommand(dialog, command, want, logFrom, uiFrom, deletionsFrom, messagesBefore, focusBefore,
+                     state.boxes);
         fuzz::Note("  command %d: %zu calls, %zu boxes%s%s, %zu deleted%s", command.kind, want.calls.size(),
                    want.boxes.size(), want.boxes.empty() ? "" : ", the last ",
                    want.boxes.empty() ? "" : want.boxes.back().text.c_str(), want.deleted.size(),
@@ -530,6 +577,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DividerSettings record = state.record;
     state.record.pageCount = c.pages;
     state.record.dialogAccepted = 0;
+    dividerChoices.flags = c.choicesBefore;
+    state.boxes = c.choicesBefore & (kReplaceBit | kBothMarginsBit);
+    state.choices = c.choicesBefore;
 
     running = &c;
     current = nullptr;
@@ -548,6 +598,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_EQ(result, state.record.dialogAccepted, "RunOptionsDialog");
     FUZZ_CHECK(std::memcmp(&record, &state.record, sizeof record) == 0, "the record %s, expected %s",
                fuzz::Hex(&record, sizeof record).c_str(), fuzz::Hex(&state.record, sizeof record).c_str());
+    FUZZ_EQ(dividerChoices.flags, state.choices, "dividerChoices");
     FUZZ_CHECK(sim::W().violations.empty(), "contract breaches:%s",
                fuzz::Joined(sim::W().violations).c_str());
     fuzz::Note("%d pages, unit %d: accepted %d, record %s", c.pages, c.unit, result,
