@@ -139,6 +139,19 @@ void SetRange(int16_t firstPage, int16_t lastPage) {
     dividerSettings.lastPage = lastPage;
 }
 
+// Pages 3 and 4 of four pages of one gap each, placed with the margin
+// origin, H and choices given; the dividers left in the document.
+std::vector<Divider> PlacePagesThreeAndFour(int16_t marginOrigin, int16_t hAdjust, uint32_t choices) {
+    sim::Reset();
+    sim::SetScore(Pages(4, {kUpper, kLower}));
+    SetRange(3, 4);
+    dividerSettings.marginOrigin = marginOrigin;
+    dividerSettings.hAdjust = hAdjust;
+    dividerChoices.flags = choices;
+    EXPECT_EQ(PlaceDividers(sim::W().ownerWindow), 1);
+    return Dividers();
+}
+
 }  // namespace
 
 // The helper is bound and the templates made, as an invocation has done
@@ -390,15 +403,7 @@ TEST_F(PlacementTest, MarginOrigin) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        sim::Reset();
-        sim::SetScore(Pages(4, {kUpper, kLower}));
-        SetRange(3, 4);
-        dividerSettings.marginOrigin = row.marginOrigin;
-        dividerSettings.hAdjust = row.hAdjust;
-
-        EXPECT_EQ(PlaceDividers(owner()), 1);
-
-        const std::vector<Divider> dividers = Dividers();
+        const std::vector<Divider> dividers = PlacePagesThreeAndFour(row.marginOrigin, row.hAdjust, 0);
         ASSERT_EQ(dividers.size(), 2u);
         EXPECT_EQ(dividers[0].key, (sim::Key{3, 0}));
         EXPECT_EQ(FieldValue(dividers[0].text.flags), row.flags3);
@@ -714,16 +719,8 @@ TEST_F(PlacementTest, BothMarginsPutsTwoMirroredDividersInEachGap) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        sim::Reset();
-        sim::SetScore(Pages(4, {kUpper, kLower}));
-        SetRange(3, 4);
-        dividerSettings.marginOrigin = row.marginOrigin;
-        dividerSettings.hAdjust = row.hAdjust;
-        dividerChoices.flags = kBothMargins;
-
-        EXPECT_EQ(PlaceDividers(owner()), 1);
-
-        const std::vector<Divider> dividers = Dividers();
+        const std::vector<Divider> dividers =
+            PlacePagesThreeAndFour(row.marginOrigin, row.hAdjust, kBothMargins);
         ASSERT_EQ(dividers.size(), 4u);
         for (size_t i = 0; i < dividers.size(); ++i) {
             const Divider& divider = dividers[i];
