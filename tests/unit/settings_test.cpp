@@ -325,7 +325,8 @@ TEST_F(SettingsTest, LoadDividerChoices) {
         EXPECT_EQ(choices.flags, c.flags);
         if (c.before.value) {
             ASSERT_NE(StoredValue("UserExtras"), nullptr);
-            EXPECT_EQ(Hex(StoredValue("UserExtras")->data), Hex(*c.before.value)) << "reading changes nothing";
+            EXPECT_EQ(Hex(StoredValue("UserExtras")->data), Hex(*c.before.value))
+                << "reading changes nothing";
         }
         EXPECT_EQ(sim::W().openKeys, 0);
         EXPECT_EQ(sim::FindRegistryKey(kKey) != nullptr, c.before.key) << "reading never creates the key";
