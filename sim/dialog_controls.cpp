@@ -151,6 +151,11 @@ void MakeControls(DialogWindow& dialog, const DialogTemplate& dialogTemplate) {
         control.style = item.style;
         control.text = item.text;
         control.enabled = (item.style & style::kDisabled) == 0;
+        control.visible = (item.style & style::kVisible) != 0;
+        control.left = PixelsAcross(item.x);
+        control.top = PixelsDown(item.y);
+        control.width = PixelsAcross(item.width);
+        control.height = PixelsDown(item.height);
         if (control.kind == Control::UpDown && (item.style & style::kAutoBuddy) != 0)
             control.buddy = previous;
         dialog.controls.push_back(window);
@@ -199,6 +204,7 @@ std::map<int32_t, ControlView> ViewDialog(HWND dialog) {
     if (window == nullptr) return view;
     for (HWND child : window->controls) {
         const Control& control = W().controls.at(child);
+        if (!control.visible) continue;
         ControlView& seen = view[control.id];
         seen.enabled = control.enabled;
         switch (control.kind) {

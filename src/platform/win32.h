@@ -238,6 +238,47 @@ int WINAPI GetMenuItemCount(HMENU menu);
 int WINAPI GetMenuStringA(HMENU menu, UINT item, LPSTR text, int maxCount, UINT flags);
 UINT WINAPI GetMenuItemID(HMENU menu, int position);
 
+// ---------------------------------------------------------------- the options dialog's extra choices
+// A dialog's system menu, and showing, hiding and moving its controls.
+
+struct POINT {
+    LONG x;
+    LONG y;
+};
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+typedef RECT* LPRECT;
+typedef POINT* LPPOINT;
+
+#define WM_SYSCOMMAND 0x0112
+#define MF_STRING 0x00000000L
+#define MF_UNCHECKED 0x00000000L
+#define MF_GRAYED 0x00000001L
+#define MF_CHECKED 0x00000008L
+#define MF_SEPARATOR 0x00000800L
+#define SW_HIDE 0
+#define SW_SHOW 5
+#define SWP_NOSIZE 0x0001
+#define SWP_NOMOVE 0x0002
+#define SWP_NOZORDER 0x0004
+#define SWP_NOACTIVATE 0x0010
+
+HMENU WINAPI GetSystemMenu(HWND window, BOOL revert);
+BOOL WINAPI AppendMenuA(HMENU menu, UINT flags, UINT_PTR id, LPCSTR text);
+DWORD WINAPI CheckMenuItem(HMENU menu, UINT item, UINT check);
+BOOL WINAPI ShowWindow(HWND window, int command);
+HWND WINAPI GetFocus();
+BOOL WINAPI GetWindowRect(HWND window, LPRECT rect);
+BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+// Dialog units into the dialog's pixels.
+BOOL WINAPI MapDialogRect(HWND dialog, LPRECT rect);
+// Points from one window's client area to another's; a null window is the screen.
+int WINAPI MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
+
 // Named shared memory.
 HANDLE WINAPI CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES security, DWORD protect,
                                  DWORD maximumSizeHigh, DWORD maximumSizeLow, LPCSTR name);
