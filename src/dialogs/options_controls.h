@@ -32,8 +32,13 @@ constexpr int32_t kLastPageSpin = 123;
 constexpr int32_t kHSpin = 124;
 constexpr int32_t kVSpin = 125;
 constexpr int32_t kOriginSpin = 126;
-constexpr int32_t kReplaceExistingBox = 127;  // dividerChoices' kReplaceExisting
-constexpr int32_t kBothMarginsBox = 128;      // dividerChoices' kBothMargins
+constexpr int32_t kReplaceExistingBox = 127;  // dividerChoices' kReplaceExisting; hidden at first
+constexpr int32_t kBothMarginsBox = 128;      // dividerChoices' kBothMargins; hidden at first
+
+// The item the dialog adds to its system menu: shows or hides the extra
+// choices, checked while they show. A system command, so below 0xF000 with
+// its low four bits clear.
+constexpr UINT kMoreChoicesCommand = 0x0120;
 
 constexpr int kOriginCount = 4;
 constexpr int kOriginNameSize = 15;
@@ -60,6 +65,13 @@ void StepOriginCombo(HWND dialog, int32_t delta);
 int16_t ReadPageRange(HWND dialog, int16_t* firstPage, int16_t* lastPage);
 int32_t ValidateAndStore(HWND dialog);
 int16_t RemoveFromDialog(HWND dialog);
+// The extra choices: "More choices" added to the system menu and, when they
+// show, the boxes with room made for them (at WM_INITDIALOG); shown or
+// hidden when the item is picked; read into dividerChoices by an accepted
+// OK while they show.
+void OpenExtraChoices(HWND dialog);
+void ToggleExtraChoices(HWND dialog);
+void StoreExtraChoices(HWND dialog);
 
 // A control's value as the host's control service reads it for the kind.
 int32_t GetControl(HWND dialog, int32_t controlId, ControlKind kind);

@@ -1,12 +1,11 @@
-// The options dialog, template 20128: its procedure, how it opens (the
-// record's choices and the two beside it), and which controls it enables.
+// The options dialog, template 20128: its procedure, how it opens, and which
+// controls it enables.
 #include "dialogs/options_dialog.h"
 
 #include "dialogs/options_controls.h"
 #include "engine/score_queries.h"
 #include "platform/host_services.h"
 #include "platform/wrap.h"
-#include "settings/divider_choices.h"
 
 DividerSettings* optionsRecord = nullptr;
 int16_t dialogUnit = 1;
@@ -23,8 +22,6 @@ void SetControl(HWND dialog, int32_t controlId, ControlKind kind, int32_t value)
 void EnableControl(HWND dialog, int32_t controlId, int32_t flag) {
     HostEnableControl(dialog, controlId, flag, HostInterfaceVersion);
 }
-
-WPARAM CheckOf(uint32_t choice) { return (dividerChoices.flags & choice) != 0 ? BST_CHECKED : BST_UNCHECKED; }
 
 void HandleDeltaPos(HWND dialog, WPARAM controlId, const NMUPDOWN* change) {
     if (change == nullptr || change->hdr.code != static_cast<UINT>(UDN_DELTAPOS)) return;
@@ -108,6 +105,11 @@ int32_t WINAPI OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
             HandleDeltaPos(dialog, wParam, reinterpret_cast<const NMUPDOWN*>(lParam));
             return TRUE;
         case WM_COMMAND: HandleCommand(dialog, LOWORD(wParam), HIWORD(wParam)); return FALSE;
+        case WM_SYSCOMMAND:
+            // The system keeps the low four bits of the command for itself.
+            if ((wParam & 0xFFF0u) != kMoreChoicesCommand) return FALSE;
+            ToggleExtraChoices(dialog);
+            return TRUE;
         default: return FALSE;
     }
 }
@@ -158,13 +160,9 @@ void InitOptionsDialog(HWND dialog) {
     }
     SetControl(dialog, kOriginCombo, ComboIndex, Add32(record->marginOrigin, 1));
 
-    // The two choices beside the record are plain check boxes, set and read
-    // with their own messages, not through the host's control services.
-    SendToControl(dialog, kReplaceExistingBox, BM_SETCHECK, CheckOf(kReplaceExisting), 0);
-    SendToControl(dialog, kBothMarginsBox, BM_SETCHECK, CheckOf(kBothMargins), 0);
-
     UpdateEnableStates(dialog);
     if (record->autoAdjustV != 0) ApplyAutoV(dialog);
+    OpenExtraChoices(dialog);
 }
 
 void UpdateEnableStates(HWND dialog) {

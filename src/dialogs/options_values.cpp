@@ -1,11 +1,10 @@
 // What the options dialog reads from and writes to its controls: the font
 // size, the automatic V adjustment, the up-down steps, the page range and
-// the validation that OK runs before the record and the two choices beside
+// the validation that OK runs before the record and the extra choices beside
 // it are stored.
 #include "dialogs/options_controls.h"
 #include "platform/host_services.h"
 #include "platform/wrap.h"
-#include "settings/divider_choices.h"
 
 namespace {
 
@@ -116,11 +115,6 @@ int32_t ValidateAndStore(HWND dialog) {
     record->rangeMode = GetControl(dialog, kAllPagesRadio, CheckState) != 0 ? 0 : 1;
     record->autoAdjustV = GetControl(dialog, kAutoAdjustVBox, CheckState);
     record->marginOrigin = Low16(origin);
-
-    uint32_t choices = 0;
-    if (SendToControl(dialog, kReplaceExistingBox, BM_GETCHECK, 0, 0) == BST_CHECKED)
-        choices |= kReplaceExisting;
-    if (SendToControl(dialog, kBothMarginsBox, BM_GETCHECK, 0, 0) == BST_CHECKED) choices |= kBothMargins;
-    dividerChoices.flags = choices;
+    StoreExtraChoices(dialog);
     return 1;
 }

@@ -99,7 +99,7 @@ bool PlaceGap(int16_t page, int16_t upperSystem, bool rightOrigin, int32_t* runn
     }
     // At both margins: one from the left, then its mirror from the right,
     // whatever the page's margin origin.
-    if ((dividerChoices.flags & kBothMargins) != 0) {
+    if (ChoiceInEffect(kBothMargins)) {
         return PutDivider(page, vPosition, false) && PutDivider(page, vPosition, true);
     }
     return PutDivider(page, vPosition, rightOrigin);

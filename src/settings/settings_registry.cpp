@@ -1,4 +1,4 @@
-// Keeps the settings record, the confirmation flag and the two choices
+// Keeps the settings record, the confirmation flag and the extra choices
 // beside the record in the current user's registry. The key is opened and
 // closed around each single read or write. The type of the record's and the
 // flag's values is never examined; the choices' value is understood only as
@@ -77,8 +77,8 @@ int32_t LoadDividerChoices(DividerChoices* choices) {
     LSTATUS status = OpenForReading(&key);
     if (status != ERROR_SUCCESS) return status;
     // Only the value as this module writes it: another type or length, or a
-    // bit it does not know (a later copy's choice), leaves both unticked
-    // rather than guessing at a choice that deletes dividers.
+    // bit it does not know (a later copy's choice), is switched off rather
+    // than a guess at a choice that deletes dividers.
     DWORD type = REG_NONE;
     BYTE stored[sizeof(DividerChoices)] = {};
     DWORD size = sizeof stored;
@@ -86,15 +86,17 @@ int32_t LoadDividerChoices(DividerChoices* choices) {
         type == REG_BINARY && size == sizeof stored) {
         DividerChoices read;
         std::memcpy(&read, stored, sizeof read);
-        if ((read.flags & ~kKnownChoices) == 0) *choices = read;
+        // Hidden boxes hold no tick.
+        if ((read.flags & ~kKnownChoices) == 0 && (read.flags & kChoicesShown) != 0) *choices = read;
     }
     return RegCloseKey(key);
 }
 
-int32_t SaveDividerChoices(const DividerChoices* choices) {
+int32_t SaveDividerChoices(const DividerChoices* choices, const DividerChoices* stored) {
     if (choices->flags != 0) return WriteValue(kUserExtrasValue, choices, sizeof *choices);
-    // Both unticked is no value, as for a user who never ticked either; a
-    // key that is not there holds none.
+    // Switched off is no value, as for a user who never switched them on:
+    // nothing to write unless the value read at initialisation was on.
+    if (stored->flags == 0) return ERROR_SUCCESS;
     HKEY key = nullptr;
     LSTATUS status = RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_WRITE, &key);
     if (status != ERROR_SUCCESS) return status;

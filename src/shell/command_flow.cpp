@@ -61,7 +61,7 @@ int32_t RunCommand(HWND ownerWindow) {
     // so that a run after the layout changed leaves one in each gap and a
     // second run doubles none. Nothing is said of them; placement reports
     // as ever.
-    if ((dividerChoices.flags & kReplaceExisting) != 0) {
+    if (ChoiceInEffect(kReplaceExisting)) {
         RemoveEveryDivider(dividerSettings.firstPage, dividerSettings.lastPage);
     }
 

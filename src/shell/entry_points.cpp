@@ -47,6 +47,7 @@ int32_t WINAPI FinaleExtensionInit(HWND hostWindow, int32_t) {
     LoadShowWarning(&showWarning);
     LoadDividerSettings(&dividerSettings);
     LoadDividerChoices(&dividerChoices);
+    storedChoices = dividerChoices;
     dividerSettings.saveOnExit = 0;
     StartMenuPublisher(moduleInstance, hostWindow, hostVersionValue, kMenuText, kProgramName);
     return 1;
@@ -70,7 +71,7 @@ int32_t WINAPI FinaleExtensionTerminate(int32_t) {
     StopMenuPublisher();
     if (dividerSettings.saveOnExit != 0) {
         SaveDividerSettings(&dividerSettings);
-        SaveDividerChoices(&dividerChoices);
+        SaveDividerChoices(&dividerChoices, &storedChoices);
     }
     const int32_t status = SaveShowWarning(showWarning);
     ReleaseHelperLibrary();

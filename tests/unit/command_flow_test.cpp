@@ -440,8 +440,9 @@ TEST_F(CommandFlowTest, TemplatesAreMadeAgainAtEveryInvocation) {
 
 // ---------------------------------------------------------------- the two choices beside the record
 
-// Initialisation reads the choices beside the record; termination writes
-// them back only when it writes the record, both unticked as no value.
+// Initialisation reads the extra choices beside the record; termination
+// writes them back only when it writes the record. Switched off, it writes
+// nothing, unless they were read on: then the value goes.
 TEST_F(CommandFlowTest, TheChoicesAreReadAndWrittenWithTheRecord) {
     struct Case {
         const char* name;
@@ -451,13 +452,19 @@ TEST_F(CommandFlowTest, TheChoicesAreReadAndWrittenWithTheRecord) {
         uint32_t changedTo;
         const char* after;  // hex; null: no value
     };
+    const uint32_t shown = kChoicesShown;
     const Case cases[] = {
         {"no value, no placement", nullptr, 0, false, 0, nullptr},
-        {"no value, a placement with both unticked", nullptr, 0, true, 0, nullptr},
-        {"both stored, no placement: kept though changed", "03000000", 3, false, 0, "03000000"},
-        {"both stored, a placement with both unticked", "03000000", 3, true, 0, nullptr},
-        {"no value, a placement with Replace ticked", nullptr, 0, true, kReplaceExisting, "01000000"},
-        {"not understood, a placement with both margins", "0300000000", 0, true, kBothMargins, "02000000"},
+        {"no value, a placement switched off", nullptr, 0, true, 0, nullptr},
+        {"Replace shown, no placement: kept though changed", "05000000", shown | kReplaceExisting, false, 0,
+         "05000000"},
+        {"shown, a placement switched off: the value goes", "04000000", shown, true, 0, nullptr},
+        {"no value, a placement with Replace ticked", nullptr, 0, true, shown | kReplaceExisting, "05000000"},
+        {"not understood, a placement switched off: left as it is", "0400000000", 0, true, 0, "0400000000"},
+        {"ticks without the show bit, a placement switched off: left as they are", "03000000", 0, true, 0,
+         "03000000"},
+        {"not understood, a placement with both margins", "0f000000", 0, true, shown | kBothMargins,
+         "06000000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -477,7 +484,7 @@ TEST_F(CommandFlowTest, TheChoicesAreReadAndWrittenWithTheRecord) {
     }
 }
 
-// With Replace ticked, OK takes away every divider on the range, of any
+// With Replace ticked and shown, OK takes away every divider on the range, of any
 // size and either form, after HostPrePlacement and before the first new
 // record; what is not a divider, and what lies off the range, stays.
 TEST_F(CommandFlowTest, ReplaceRemovesEveryDividerOnTheRangeBeforePlacing) {
@@ -487,7 +494,7 @@ TEST_F(CommandFlowTest, ReplaceRemovesEveryDividerOnTheRangeBeforePlacing) {
     // Pages 2 to 3 of four, size 24, Replace ticked.
     sim::PutRegistryValue(kKey, "UserDialog", REG_BINARY,
                           FromHex("0200 0300 0000 0000 1800 0000 0100 00000000 0000 00000000 00000000 0400"));
-    sim::PutRegistryValue(kKey, "UserExtras", REG_BINARY, FromHex("01000000"));
+    sim::PutRegistryValue(kKey, "UserExtras", REG_BINARY, FromHex("05000000"));
     const char* texts[] = {"^font(EngraverFontSet)^size(12)^efx(plain)\xBB",
                            "^font(EngraverFontSet,8194)^size(48)^efx(plain)\xBB",
                            "^font(Times)^size(10)Page"};

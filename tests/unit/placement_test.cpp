@@ -720,7 +720,7 @@ TEST_F(PlacementTest, BothMarginsPutsTwoMirroredDividersInEachGap) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const std::vector<Divider> dividers =
-            PlacePagesThreeAndFour(row.marginOrigin, row.hAdjust, kBothMargins);
+            PlacePagesThreeAndFour(row.marginOrigin, row.hAdjust, kChoicesShown | kBothMargins);
         ASSERT_EQ(dividers.size(), 4u);
         for (size_t i = 0; i < dividers.size(); ++i) {
             const Divider& divider = dividers[i];
@@ -736,9 +736,30 @@ TEST_F(PlacementTest, BothMarginsPutsTwoMirroredDividersInEachGap) {
     }
 }
 
+// Both margins acts only ticked while the extra choices show: shown and
+// unticked, or a tick without the show bit, places one divider a gap as
+// the margin origin says (odd pages from the right).
+TEST_F(PlacementTest, BothMarginsActsOnlyWhileTheChoicesShow) {
+    struct Row {
+        const char* name;
+        uint32_t choices;
+    };
+    const Row rows[] = {{"switched off", 0},
+                        {"shown, unticked", kChoicesShown | kReplaceExisting},
+                        {"ticked without the show bit", kBothMargins}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<Divider> dividers = PlacePagesThreeAndFour(2, 30, row.choices);
+        ASSERT_EQ(dividers.size(), 2u);
+        EXPECT_EQ(FieldValue(dividers[0].text.flags), 0x14);
+        EXPECT_EQ(FieldValue(dividers[1].text.flags), 0);
+        ExpectNoViolations();
+    }
+}
+
 TEST_F(PlacementTest, BothMarginsAsksTheHelperOnceAGapAndCreatesTwice) {
     sim::SetScore({sim::PageModel{{kUpper, kMiddle, kThird}}});
-    dividerChoices.flags = kBothMargins;
+    dividerChoices.flags = kChoicesShown | kBothMargins;
 
     EXPECT_EQ(PlaceDividers(owner()), 1);
 
@@ -780,7 +801,7 @@ TEST_F(PlacementTest, BothMarginsRefusedCreationKeepsWhatCameBefore) {
         sim::Reset();
         sim::SetScore({sim::PageModel{{kUpper, kLower}}});
         sim::W().refuseCreate = {{row.tag, row.nth}};
-        dividerChoices.flags = kBothMargins;
+        dividerChoices.flags = kChoicesShown | kBothMargins;
 
         EXPECT_EQ(PlaceDividers(owner()), 0);
 

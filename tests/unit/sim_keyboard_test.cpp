@@ -139,8 +139,6 @@ TEST_F(SimKeyboardTest, TabMovesAlongTheTabStopsAndThePushButtonsShowAsDefault) 
         {Key(vk::kTab), 117, {}, 1, "72", 0, 2},
         {Key(vk::kTab), 118, {}, 1},
         {Key(vk::kTab), 120, {}, 1},
-        {Key(vk::kTab), 127, {}, 1},
-        {Key(vk::kTab), 128, {}, 1},
         {Key(vk::kTab), 1, {}, 1},
         {Key(vk::kTab), 2, {}, 2},
         {Key(vk::kTab), 121, {}, 121},
