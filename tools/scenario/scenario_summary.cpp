@@ -280,13 +280,13 @@ std::string DescribeValue(const std::string& name, const model::Bytes& data) {
         std::memcpy(&choices, data.data(), sizeof choices);
         const bool replace = (choices.flags & kReplaceExisting) != 0;
         const bool both = (choices.flags & kBothMargins) != 0;
-        if ((choices.flags & ~kKnownChoices) != 0) {
-            out << "not understood (both unticked)";
+        if ((choices.flags & ~kKnownChoices) != 0 || (choices.flags & kChoicesShown) == 0) {
+            out << "not understood or hidden (switched off)";
         } else if (replace || both) {
-            out << (replace ? "Replace existing dividers" : "") << (replace && both ? ", " : "")
+            out << "shown, " << (replace ? "Replace existing dividers" : "") << (replace && both ? ", " : "")
                 << (both ? "At both margins" : "");
         } else {
-            out << "both unticked";
+            out << "shown, both unticked";
         }
     } else if (name == "UserDialog" && data.size() == sizeof(DividerSettings)) {
         DividerSettings settings;
