@@ -26,7 +26,10 @@ ANSWERS = ["ok", "yes", "no", "cancel"]
 # malformed).
 KEYS = ["Tab", "Shift+Tab", "Enter", "Esc", "Space", "Up", "Down", "Left", "Right", "Home", "End", "PageUp",
         "PageDown", "Backspace", "Delete"]
-MNEMONICS = {OPTIONS: "FTYPSHVAIREB", CONFIRM: "YND"}
+# The extra choices' letters, E and B, are left out: with the boxes hidden
+# no shown control underlines them, and Alt with one would be malformed.
+# They are typed instead (a letter no control underlines does nothing).
+MNEMONICS = {OPTIONS: "FTYPSHVAIR", CONFIRM: "YND"}
 STARTS = ["call", "menuKeyboard", "menuMouse", "otherProgram"]
 
 FONT_SIZES = [8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48]
@@ -265,10 +268,11 @@ def settings_image(rng):
 
 
 def choices_image(rng):
-    """The two choices beside the record, usually as the plug-in writes them: 4 bytes, bits 1 and 2."""
+    """The extra choices beside the record, usually as the plug-in writes them: 4 bytes, bit 2 the boxes
+    shown, bits 0 and 1 their ticks; now and then ticks without the show bit, or a value not understood."""
     if chance(rng, 0.75):
-        return rng.choice(["01000000", "02000000", "03000000", "00000000"])
-    return rng.choice(["07000000", "01000080", "ffffffff", "0300", "0100000000", ""])
+        return rng.choice(["04000000", "05000000", "06000000", "07000000", "01000000", "03000000"])
+    return rng.choice(["0f000000", "04000080", "ffffffff", "0700", "0400000000", "00000000", ""])
 
 
 def registry_value(rng, name):
@@ -445,11 +449,26 @@ def options_action(rng, pages):
     return ["spin", rng.choice(SPINNERS), rng.choice(["up", "down"])]
 
 
+def more_choices(rng):
+    """More choices picked from the options dialog's system menu with the keyboard, which shows or hides
+    the extra choices, or the menu opened and left with two Esc. Each sequence leaves the menu closed, so
+    that no later key picks one of its other items (Move is not simulated)."""
+    return rng.choice([[["key", "Alt+Space"], ["keys", "o"]],
+                       [["key", "Alt+Space"], ["keys", "O"]],
+                       [["key", "Alt+Space"], ["key", "Up"], ["key", "Enter"]],
+                       [["key", "Alt+Space"], ["key", "End"], ["key", "Space"]],
+                       [["key", "Alt+Space"], ["key", "Esc"], ["key", "Esc"]]])
+
+
 def dialog_step(rng, template, pages, keyboard, closing=None):
     actions = []
     if template == OPTIONS:
         for _ in range(rng.choice([0, 0, 1, 2, 3, 4])):
-            if keyboard and chance(rng, 0.6):
+            if chance(rng, 0.15):
+                actions += more_choices(rng)
+                if keyboard and chance(rng, 0.3):
+                    actions.append(["keys", rng.choice(["e", "b", "eb"])])
+            elif keyboard and chance(rng, 0.6):
                 actions += keyboard_actions(rng, template, pages)
             else:
                 actions.append(options_action(rng, pages))
@@ -570,16 +589,17 @@ def started_as(*starts):
 
 
 def choices_touched(scenario):
-    """Whether the two choices beside the record come into play: stored, clicked or reached by their letters."""
+    """Whether the extra choices come into play: stored, switched on or off from the system menu, or their
+    boxes clicked."""
     stored = any(name.lower() == "userextras" for name in scenario.get("registry", {}) or {})
-    acted = any(action in (["click", 127], ["click", 128], ["key", "Alt+E"], ["key", "Alt+B"])
+    acted = any(action in (["click", 127], ["click", 128], ["key", "Alt+Space"])
                 for run in scenario.get("invocations", []) for step in run.get("ui", [])
                 for action in step.get("actions", []))
     return stored or acted
 
 
 KINDS = [
-    ("the two choices", choices_touched),
+    ("the extra choices", choices_touched),
     ("keyboard user", keyboard_user),
     ("command from the menu", started_as("menuKeyboard", "menuMouse")),
     ("command by another program", started_as("otherProgram")),
