@@ -1,4 +1,4 @@
-// The confirmation flag, the settings record and the two choices beside it
+// The confirmation flag, the settings record and the extra choices beside it
 // loaded from registry values of any type, any bytes and any length: first
 // by the load operations themselves, then through the module's
 // initialisation and termination, with or without a placement between.
@@ -6,7 +6,8 @@
 // Input: key flags; each of "ShowWarning" and "UserDialog" present or not,
 // with its type and bytes; the flag and the record as they were before the
 // load; "UserExtras" present or not, with its type and bytes; whether a
-// placement started before termination, and the choices it was made with.
+// placement started before termination, and the choices it was made with
+// (shown or not, and the ticks of shown ones).
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -45,7 +46,7 @@ struct Case {
     uint8_t recordBefore[kRecordSize] = {};
     StoredValue choices;
     bool placed = false;
-    uint32_t choicesPlaced = 0;  // 0 to 3, as the dialog stores them
+    uint32_t choicesPlaced = 0;  // as the dialog stores them: 0, or shown with ticks
 };
 
 StoredValue ReadValue(fuzz::Input& in) {
@@ -69,7 +70,7 @@ Case ReadCase(fuzz::Input& in) {
     c.choices = ReadValue(in);
     const uint8_t placement = in.Byte();
     c.placed = (placement & 1u) != 0;
-    c.choicesPlaced = (placement >> 1) & 3u;
+    if ((placement & 8u) != 0) c.choicesPlaced = 4u | ((placement >> 1) & 3u);
     return c;
 }
 
@@ -126,13 +127,14 @@ void ExpectedRecord(const Case& c, const uint8_t* before, uint8_t* expected) {
     std::memcpy(expected, kRecordAtLoad, kDefaultedBytes);
 }
 
-// The choices: understood only as 4 binary bytes with no bit but the two
-// choices', little-endian; anything else, or no value, is both unticked.
+// The choices: understood only as 4 binary bytes, little-endian, with the
+// show bit (4) and no bit but it and the ticks (1, 2); anything else, or no
+// value, is switched off.
 uint32_t ExpectedChoices(const Case& c) {
     if (!Readable(c) || !c.choices.present || c.choices.type != 3 || c.choices.bytes.size() != 4) return 0;
     const std::vector<uint8_t>& b = c.choices.bytes;
     const uint32_t flags = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
-    return (flags & ~3u) == 0 ? flags : 0;
+    return (flags & ~7u) == 0 && (flags & 4u) != 0 ? flags : 0;
 }
 
 void CheckWorld(const char* stage) {
@@ -181,8 +183,9 @@ void ExpectValue(const sim::RegistryKey& key, const char* lowerName, const char*
 // Initialisation loads all three into the module's own flag, record and
 // choices, which hold their values at load, and clears saveOnExit;
 // termination writes the flag back as two binary bytes, and the record and
-// the choices only after a placement started: the choices as 4 binary
-// bytes, or none when both are unticked.
+// the choices only after a placement started: the choices switched on as 4
+// binary bytes; switched off, nothing, unless initialisation read them on,
+// when the value is deleted.
 void CheckInitAndTerminate(const Case& c) {
     Arrange(c);
     sim::W().openKeyError = c.openKeyError;
@@ -221,13 +224,14 @@ void CheckInitAndTerminate(const Case& c) {
         if (c.choicesPlaced != 0) {
             const std::vector<uint8_t> choices = {static_cast<uint8_t>(c.choicesPlaced), 0, 0, 0};
             ExpectValue(*key, "userextras", "UserExtras", true, 3, choices);
-        } else if (c.openKeyError != 0) {
-            // Both unticked is a deletion from the key opened as it is,
-            // which fails here: the value stays.
+        } else if (ExpectedChoices(c) != 0) {
+            // Read on, now off: deleted.
+            ExpectValue(*key, "userextras", "UserExtras", false, 0, {});
+        } else {
+            // Off as read (missing, not understood, or the key unreadable):
+            // nothing is written, and what was there stays.
             ExpectValue(*key, "userextras", "UserExtras", c.keyExists && c.choices.present, c.choices.type,
                         c.choices.bytes);
-        } else {
-            ExpectValue(*key, "userextras", "UserExtras", false, 0, {});
         }
     } else {
         // Without a placement neither is written: what was there stays.
