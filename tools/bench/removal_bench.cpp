@@ -131,8 +131,9 @@ struct Replacing {
     double placementSeconds = 0;
 };
 
-// One OK with Replace existing dividers ticked on every page of a fresh
-// score: size 14, the automatic V of 72, H 0 from the left margin.
+// One OK with the extra choices shown and Replace existing dividers ticked
+// on every page of a fresh score: size 14, the automatic V of 72, H 0 from
+// the left margin.
 Replacing RunReplacingOn(int32_t pages, int32_t systems) {
     sim::Reset();
     sim::W().keepCallLog = false;
@@ -149,7 +150,7 @@ Replacing RunReplacingOn(int32_t pages, int32_t systems) {
     dividerSettings.fontSize = kFontSize;
     dividerSettings.vMethod = 0;
     dividerSettings.marginOrigin = 0;
-    dividerChoices.flags = kReplaceExisting;
+    dividerChoices.flags = kChoicesShown | kReplaceExisting;
 
     Replacing run;
     sim::W().hostCalls.clear();
