@@ -438,7 +438,7 @@ TEST_F(CommandFlowTest, TemplatesAreMadeAgainAtEveryInvocation) {
     EXPECT_TRUE(TemplatesPrepared());
 }
 
-// ---------------------------------------------------------------- the two choices beside the record
+// ---------------------------------------------------------------- the extra choices beside the record
 
 // Initialisation reads the extra choices beside the record; termination
 // writes them back only when it writes the record. Switched off, it writes
