@@ -616,7 +616,8 @@ void Drive(sim::UiEvent& event, const Case& c, State& state) {
         current = &command;
         Perform(dialog, command, state.shown);
         const Expected want = Model(state, command, c.unit, focusBefore);
-        CheckCommand(dialog, command, want, logFrom, uiFrom, deletionsFrom, messagesBefore, focusBefore, state);
+        CheckCommand(dialog, command, want, logFrom, uiFrom, deletionsFrom, messagesBefore, focusBefore,
+                     state);
         fuzz::Note("  command %d: %zu calls, %zu boxes%s%s, %zu deleted%s", command.kind, want.calls.size(),
                    want.boxes.size(), want.boxes.empty() ? "" : ", the last ",
                    want.boxes.empty() ? "" : want.boxes.back().text.c_str(), want.deleted.size(),

@@ -119,7 +119,8 @@ UserOutcome Pick(DialogWindow& dialog, int32_t index) {
     if (item.id == kMove)
         return UserOutcome{UserAction::Unfit, "moving the dialog from its system menu is not simulated"};
     const int32_t answer = SendToDialog(dialog.window, WM_SYSCOMMAND, item.id, 0);
-    if (item.id == kClose && dialog.open && (answer & 0xFFFF) == 0) SendCommand(dialog.window, kIdCancel, kClicked);
+    if (item.id == kClose && dialog.open && (answer & 0xFFFF) == 0)
+        SendCommand(dialog.window, kIdCancel, kClicked);
     return Performed();
 }
 

@@ -31,7 +31,8 @@ void MoveDown(HWND dialog, int32_t controlId, LONG pixels) {
     RECT rect = {};
     if (control == nullptr || !GetWindowRect(control, &rect)) return;
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
-    SetWindowPos(control, nullptr, rect.left, rect.top + pixels, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(control, nullptr, rect.left, rect.top + pixels, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void GrowDown(HWND dialog, LONG pixels) {
@@ -53,8 +54,8 @@ void ShowBoxes(HWND dialog) {
     GrowDown(dialog, row);
     for (int32_t id : kButtonsBelow) MoveDown(dialog, id, row);
     for (int32_t id : kExtraBoxes) {
-        SendToControl(dialog, id, BM_SETCHECK, CheckOf(id == kReplaceExistingBox ? kReplaceExisting : kBothMargins),
-                      0);
+        SendToControl(dialog, id, BM_SETCHECK,
+                      CheckOf(id == kReplaceExistingBox ? kReplaceExisting : kBothMargins), 0);
         ShowWindow(GetDlgItem(dialog, id), SW_SHOW);
     }
 }
@@ -103,7 +104,8 @@ void ToggleExtraChoices(HWND dialog) {
 void StoreExtraChoices(HWND dialog) {
     if (!Shown()) return;
     uint32_t choices = kChoicesShown;
-    if (SendToControl(dialog, kReplaceExistingBox, BM_GETCHECK, 0, 0) == BST_CHECKED) choices |= kReplaceExisting;
+    if (SendToControl(dialog, kReplaceExistingBox, BM_GETCHECK, 0, 0) == BST_CHECKED)
+        choices |= kReplaceExisting;
     if (SendToControl(dialog, kBothMarginsBox, BM_GETCHECK, 0, 0) == BST_CHECKED) choices |= kBothMargins;
     dividerChoices.flags = choices;
 }

@@ -124,7 +124,8 @@ sim::UserOutcome Perform(HWND dialog, const Act& act) {
         case Act::Type: return sim::TypeText(dialog, act.control, act.text);
         case Act::Spin: return sim::SpinUpDown(dialog, act.control, act.up);
         case Act::MoreChoices: {
-            const sim::UserOutcome opened = sim::PressKey(dialog, model::KeyPress{model::vk::kSpace, false, true});
+            const sim::UserOutcome opened =
+                sim::PressKey(dialog, model::KeyPress{model::vk::kSpace, false, true});
             return opened.action != sim::UserAction::Performed ? opened : sim::TypeKey(dialog, 'o');
         }
     }
@@ -1376,8 +1377,18 @@ TEST_F(OptionsDialogTest, TheExtraChoicesOpenAsStoredAndOnlyAnAcceptedOkKeepsThe
          0,
          0},
         {"shown, both unticked, OK", shown, {Click(id::Ok)}, {}, shown, 0},
-        {"shown, Replace stored, OK", shown | kReplaceExisting, {Click(id::Ok)}, {}, shown | kReplaceExisting, 0},
-        {"shown, both margins stored, OK", shown | kBothMargins, {Click(id::Ok)}, {}, shown | kBothMargins, 0},
+        {"shown, Replace stored, OK",
+         shown | kReplaceExisting,
+         {Click(id::Ok)},
+         {},
+         shown | kReplaceExisting,
+         0},
+        {"shown, both margins stored, OK",
+         shown | kBothMargins,
+         {Click(id::Ok)},
+         {},
+         shown | kBothMargins,
+         0},
         {"shown, both stored, OK", all, {Click(id::Ok)}, {}, all, 0},
         {"More choices, tick both, OK",
          0,
@@ -1391,7 +1402,12 @@ TEST_F(OptionsDialogTest, TheExtraChoicesOpenAsStoredAndOnlyAnAcceptedOkKeepsThe
          {},
          shown,
          0},
-        {"untick both, OK", all, {Click(id::ReplaceExisting), Click(id::BothMargins), Click(id::Ok)}, {}, shown, 0},
+        {"untick both, OK",
+         all,
+         {Click(id::ReplaceExisting), Click(id::BothMargins), Click(id::Ok)},
+         {},
+         shown,
+         0},
         {"untick Replace, a refused OK, then Cancel",
          shown | kReplaceExisting,
          {Click(id::ReplaceExisting), Type(id::H, "5000"), Click(id::Ok), Click(id::Cancel)},
@@ -1404,8 +1420,12 @@ TEST_F(OptionsDialogTest, TheExtraChoicesOpenAsStoredAndOnlyAnAcceptedOkKeepsThe
          {},
          0,
          0},
-        {"both stored, hidden and shown again: unticked, OK", all, {MoreChoices(), MoreChoices(), Click(id::Ok)}, {},
-         shown, 0},
+        {"both stored, hidden and shown again: unticked, OK",
+         all,
+         {MoreChoices(), MoreChoices(), Click(id::Ok)},
+         {},
+         shown,
+         0},
         {"More choices, tick both, Remove of size 14: one divider, the size-24 one stays",
          0,
          {MoreChoices(), Click(id::ReplaceExisting), Click(id::BothMargins), Click(id::Remove)},
@@ -1446,7 +1466,8 @@ TEST_F(OptionsDialogTest, TheExtraChoicesOpenAsStoredAndOnlyAnAcceptedOkKeepsThe
             EXPECT_EQ(sent[0].wParam, (row.before & choice) != 0 ? 1u : 0u);
         }
         if (row.before == 0 && row.after == 0) {
-            EXPECT_TRUE(sentAtOpen[0].empty() && sentAtOpen[1].empty()) << "switched off, the boxes hear nothing";
+            EXPECT_TRUE(sentAtOpen[0].empty() && sentAtOpen[1].empty())
+                << "switched off, the boxes hear nothing";
         }
         EXPECT_EQ(dividerChoices.flags, row.after);
         EXPECT_EQ(sim::W().deletions.size(), row.deletions);
@@ -1497,8 +1518,8 @@ std::map<int32_t, RECT> Places(HWND dialog) {
     for (HWND child : sim::FindDialog(dialog)->controls) {
         RECT rect = {};
         GetWindowRect(child, &rect);
-        places[sim::W().controls.at(child).id] =
-            RECT{rect.left - frame.left, rect.top - frame.top, rect.right - frame.left, rect.bottom - frame.top};
+        places[sim::W().controls.at(child).id] = RECT{rect.left - frame.left, rect.top - frame.top,
+                                                      rect.right - frame.left, rect.bottom - frame.top};
     }
     return places;
 }
@@ -1529,7 +1550,8 @@ TEST_F(OptionsDialogTest, ShowingTheExtraChoicesMakesRoomAndHidingThemGivesItBac
         }
         EXPECT_TRUE(sim::FindControl(dialog, id::ReplaceExisting)->visible);
         EXPECT_TRUE(sim::FindControl(dialog, id::BothMargins)->visible);
-        EXPECT_LE(grown.at(id::ReplaceExisting).bottom, grown.at(id::Ok).top) << "the row lies above the buttons";
+        EXPECT_LE(grown.at(id::ReplaceExisting).bottom, grown.at(id::Ok).top)
+            << "the row lies above the buttons";
 
         ASSERT_EQ(sim::ClickControl(dialog, id::BothMargins).action, sim::UserAction::Performed);
         ASSERT_EQ(Perform(dialog, MoreChoices()).action, sim::UserAction::Performed);

@@ -40,10 +40,12 @@ inline std::vector<Notice> notices;
 inline std::string Describe(const std::vector<Notice>& list) {
     std::string text;
     for (const Notice& n : list) {
-        const char* name = n.message == WM_COMMAND ? "WM_COMMAND" : n.message == WM_NOTIFY ? "WM_NOTIFY" : "WM_SYSCOMMAND";
-        text += "\n  " + std::string(name) + " id " +
-                std::to_string(n.id) + " code " + std::to_string(n.code) + " iPos " +
-                std::to_string(n.position) + " iDelta " + std::to_string(n.delta);
+        const char* name = n.message == WM_COMMAND  ? "WM_COMMAND"
+                           : n.message == WM_NOTIFY ? "WM_NOTIFY"
+                                                    : "WM_SYSCOMMAND";
+        text += "\n  " + std::string(name) + " id " + std::to_string(n.id) + " code " +
+                std::to_string(n.code) + " iPos " + std::to_string(n.position) + " iDelta " +
+                std::to_string(n.delta);
     }
     return text;
 }

@@ -303,7 +303,10 @@ TEST_F(SettingsTest, LoadDividerChoices) {
         {"all zero", {.key = true, .value = sim::Bytes{0, 0, 0, 0}}, ERROR_SUCCESS, 0},
         {"Replace without the show bit", {.key = true, .value = sim::Bytes{1, 0, 0, 0}}, ERROR_SUCCESS, 0},
         {"both without the show bit", {.key = true, .value = sim::Bytes{3, 0, 0, 0}}, ERROR_SUCCESS, 0},
-        {"an unknown bit beside the three", {.key = true, .value = sim::Bytes{0x0F, 0, 0, 0}}, ERROR_SUCCESS, 0},
+        {"an unknown bit beside the three",
+         {.key = true, .value = sim::Bytes{0x0F, 0, 0, 0}},
+         ERROR_SUCCESS,
+         0},
         {"the highest bit beside the show bit",
          {.key = true, .value = sim::Bytes{4, 0, 0, 0x80}},
          ERROR_SUCCESS,
@@ -456,8 +459,8 @@ TEST_F(SettingsTest, ChoicesThatCannotBeWrittenLeaveTheValue) {
 
 // Every state the module can hold comes back as it was saved.
 TEST_F(SettingsTest, ChoicesSavedLoadBack) {
-    for (uint32_t flags : {0u, kChoicesShown, kChoicesShown | kReplaceExisting, kChoicesShown | kBothMargins,
-                           kKnownChoices}) {
+    for (uint32_t flags :
+         {0u, kChoicesShown, kChoicesShown | kReplaceExisting, kChoicesShown | kBothMargins, kKnownChoices}) {
         SCOPED_TRACE(flags);
         sim::Reset();
         const DividerChoices stored = {kKnownChoices};

@@ -500,7 +500,8 @@ TEST_F(SimDialogControlsTest, WindowsLieWhereTheTemplateAndSetWindowPosPutThem) 
         const sim::DialogTemplate& options = *sim::FindDialogTemplate(kOptionsDialog);
         RECT frame = {};
         ASSERT_TRUE(GetWindowRect(dialog, &frame));
-        EXPECT_EQ(frame.right - frame.left, options.width * 3 / 2 + 6) << "the client area and a frame of 3 pixels";
+        EXPECT_EQ(frame.right - frame.left, options.width * 3 / 2 + 6)
+            << "the client area and a frame of 3 pixels";
         EXPECT_EQ(frame.bottom - frame.top, (options.height * 3 + 1) / 2 + 6 + 19) << "and a caption of 19";
 
         // The font list at (7, 44), 41 by 137 units.
@@ -521,7 +522,8 @@ TEST_F(SimDialogControlsTest, WindowsLieWhereTheTemplateAndSetWindowPosPutThem) 
         EXPECT_EQ(place.right - place.left, 62) << "the size stays";
         EXPECT_EQ(static_cast<int16_t>(LOWORD(offsets)), -(frame.left + 3));
 
-        ASSERT_TRUE(SetWindowPos(dialog, nullptr, 0, 0, 408, 400, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+        ASSERT_TRUE(
+            SetWindowPos(dialog, nullptr, 0, 0, 408, 400, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
         RECT grown = {};
         ASSERT_TRUE(GetWindowRect(dialog, &grown));
         EXPECT_EQ(grown.left, frame.left);
