@@ -443,7 +443,7 @@ bool IsArrow(uint8_t key) { return key >= vk::kLeft && key <= vk::kDown; }
 // the system menu first while it is open.
 UserOutcome Press(DialogWindow& dialog, const model::KeyPress& press) {
     if (std::optional<UserOutcome> taken = SystemMenuKey(dialog, press)) return *taken;
-    if (press.alt && press.key == vk::kSpace) {
+    if (model::OpensSystemMenu(press)) {
         OpenSystemMenu(dialog);
         return UserOutcome{};
     }
@@ -492,8 +492,7 @@ namespace sim {
 UserOutcome PressKey(HWND dialog, const model::KeyPress& press) {
     if (!IsOpen(dialog)) return UserOutcome{UserAction::DialogClosed, {}};
     DialogWindow& window = *FindDialog(dialog);
-    // Alt+Space opens the system menu, whatever the controls underline.
-    if (press.alt && press.key != vk::kSpace) {
+    if (press.alt && !model::OpensSystemMenu(press)) {
         const char letter = static_cast<char>(press.key);
         switch (model::ReachByMnemonic(MnemonicHolders(window), letter)) {
             case model::MnemonicReach::None:

@@ -191,8 +191,7 @@ Move PressKeys(DialogFrame& frame, const scenario::DialogAction& action, int pha
     const bool key = action.kind == scenario::DialogAction::Key;
     const size_t presses = key ? static_cast<size_t>(action.times) : action.text.size();
     if (presses == 0) return Move::Done;
-    // Alt+Space opens the dialog's system menu, whatever the controls say.
-    if (key && action.key.alt && action.key.key != model::vk::kSpace) {
+    if (key && action.key.alt && !model::OpensSystemMenu(action.key)) {
         const char letter = static_cast<char>(action.key.key);
         switch (model::ReachByMnemonic(MnemonicHolders(frame.window), letter)) {
             case model::MnemonicReach::None:
