@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr char kMoreChoicesText[] = "M&ore choices";  // Wine and Windows underline M in "Move"
+constexpr char kMoreChoicesText[] = "M&ore choices";  // O: the system menu's "&Move" has M
 constexpr LONG kExtraRowHeight = 14;                  // dialog units: the boxes' 10 and a gap of 4
 
 const int32_t kExtraBoxes[] = {kReplaceExistingBox, kBothMarginsBox};
