@@ -73,16 +73,24 @@ def numbered(size):
 
 # ------------------------------------------------------------------ settings_load
 
-def settings(name, key=True, open_error=None, flag=None, record=None, flag_before=1, record_before=b"\xee" * 30):
+def settings(name, key=True, open_error=None, flag=None, record=None, flag_before=1, record_before=b"\xee" * 30,
+             choices=None, placed=False, choices_placed=None):
     s = Seed().u8((1 if key else 0) | (2 if open_error is not None else 0))
     if open_error is not None:
         s.i32(open_error)
-    for value in (flag, record):
-        if value is None:
+
+    def value(stored):
+        if stored is None:
             s.flag(False).i32(REG_BINARY).sized(b"")
         else:
-            s.flag(True).i32(value[0]).sized(value[1])
+            s.flag(True).i32(stored[0]).sized(stored[1])
+
+    value(flag)
+    value(record)
     s.i16(flag_before).raw(record_before)
+    value(choices)
+    # The choices a placement was made with: None switched off, else the ticks of the shown ones.
+    s.u8((1 if placed else 0) | (0 if choices_placed is None else 8 | (choices_placed << 1)))
     write("settings_load", name, s)
 
 
@@ -95,6 +103,18 @@ def settings_seeds():
     settings("empty-values", flag=(REG_NONE, b""), record=(0xFFFFFFFF, b""), flag_before=0x3456)
     settings("key-unreadable", open_error=5, flag=(REG_BINARY, b"\x00\x00"), record=(REG_BINARY, STORED_RECORD))
     settings("every-field-minus-one", flag=(REG_BINARY, b"\xff\xff"), record=(REG_BINARY, b"\xff" * 30))
+    settings("choices-stored", choices=(REG_BINARY, b"\x07\x00\x00\x00"))
+    settings("choices-ticked-but-hidden", choices=(REG_BINARY, b"\x03\x00\x00\x00"))
+    settings("choices-of-another-type", choices=(REG_DWORD, b"\x05\x00\x00\x00"))
+    settings("choices-short", choices=(REG_BINARY, b"\x07\x00"))
+    settings("choices-unknown-bit", choices=(REG_BINARY, b"\x0c\x00\x00\x00"))
+    settings("placed-with-both-choices", record=(REG_BINARY, STORED_RECORD), placed=True, choices_placed=3)
+    settings("placed-switched-off-deletes-the-choices", choices=(REG_BINARY, b"\x06\x00\x00\x00"), placed=True)
+    settings("placed-switched-off-keeps-a-value-not-understood", choices=(REG_BINARY, b"\x02\x00\x00\x00"),
+             placed=True)
+    settings("placed-switched-off-key-unreadable", open_error=5, choices=(REG_BINARY, b"\x05\x00\x00\x00"),
+             placed=True)
+    settings("placed-without-a-key", key=False, placed=True, choices_placed=1)
 
 
 # ------------------------------------------------------------------ placement
@@ -307,7 +327,7 @@ def command(kind, selected_pages=0, first=0, last=0, origin=1, staff_lines=1, al
             all_pages_radio=1, h=(1, 0.0), v=(1, 0.0), selection=5, box=IDYES, notifier=124, delta_pos=True,
             delta=0):
     kinds = {"ok": 0, "remove": 1, "cancel": 2, "notify": 3, "font": 4, "all-pages": 5, "selected-pages": 6,
-             "auto-v": 7}
+             "auto-v": 7, "replace-box": 8, "both-margins-box": 9, "more-choices": 10, "system-command": 11}
     s = Seed().u8(kinds[kind] | 0x80 | 0x40)
     for answer in (selected_pages, first, last, origin, staff_lines, all_pages, auto_v, all_pages_radio):
         s.i32(answer)
@@ -331,11 +351,12 @@ def command(kind, selected_pages=0, first=0, last=0, origin=1, staff_lines=1, al
     return bytes(s.data)
 
 
-def options(name, commands, pages=5, unit=1, record=STORED_RECORD, opening=(1, 0)):
+def options(name, commands, pages=5, unit=1, record=STORED_RECORD, opening=(1, 0), choices=0):
     s = Seed().u8(0xFF if pages == 999 else pages).i16(unit).raw(record)
     s.i32(opening[0]).i32(opening[1]).u8(len(commands) - 1)
     for c in commands:
         s.raw(c)
+    s.i32(choices)
     write("options_dialog", name, s)
 
 
@@ -371,6 +392,19 @@ def options_seeds():
                                         command("all-pages", all_pages_radio=2, auto_v=-1),
                                         command("auto-v", auto_v=0), command("auto-v", auto_v=INT32_MIN, selection=13),
                                         command("ok", selected_pages=1, first=2, last=3)])
+    options("choices-hidden-clicks-refused-ok", [command("replace-box"), command("both-margins-box"), command("ok")])
+    options("choices-shown-ticked-and-kept", [command("more-choices", delta=0x0B), command("replace-box"),
+                                              command("both-margins-box"), command("ok")])
+    options("choices-stored-then-cancel", [command("both-margins-box"), command("cancel")], choices=7)
+    options("choices-refused-ok-then-remove", [command("replace-box"), command("ok", h=(1, 5000.0)),
+                                               command("remove", selection=5)], choices=6)
+    options("choices-hidden-from-a-box", [command("replace-box"), command("more-choices"), command("ok")],
+            choices=5)
+    options("choices-other-system-commands", [command("system-command", notifier=0xF100),
+                                              command("system-command", notifier=0x0121),
+                                              command("system-command", notifier=0x1120), command("cancel")])
+    options("choices-unknown-bits-ok", [command("ok")], choices=0xFFFFFFFC | 1)
+    options("choices-unknown-bits-shown-ok", [command("ok")], choices=0xFFFFFFF8 | 4 | 2)
 
 
 # ------------------------------------------------------------------ menu_search

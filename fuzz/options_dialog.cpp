@@ -1,13 +1,18 @@
 // The options dialog's OK and Remove, and the up-down steps, the font list,
-// the range radio buttons and Auto-adjust V that lead up to them, over a host whose control services answer
-// anything: any integer for a radio button, a check box, a page field or
-// the combo box, and any double (NaN, infinities, 1e300, subnormals) or no
-// value at all for a measurement field; a list selection of any number; a
-// record of any bytes; a document of any number of pages in any unit.
+// the range radio buttons, Auto-adjust V, the extra choices' check boxes and
+// "More choices" in the system menu (and any other system command) that
+// lead up to them, over a host whose control services answer anything: any
+// integer for a radio button, a check box, a page field or the combo box,
+// and any double (NaN, infinities, 1e300, subnormals) or no value at all for
+// a measurement field; a list selection of any number; a record of any
+// bytes and choices of any bits; a document of any number of pages in any
+// unit.
 //
 // For each command the dialog services it calls, the message boxes it
-// shows, where the focus goes, what Remove deletes and what the record
-// holds at the end are checked against a plain model of the dialog.
+// shows, where the focus goes, what Remove deletes, whether the boxes show
+// and what they hold, where OK lies and how tall the dialog is, whether More
+// choices is checked, and the choices the process holds, are checked
+// against a plain model of the dialog; at the end, what the record holds.
 #include "dialogs/options_dialog.h"
 
 #include <cmath>
@@ -22,6 +27,7 @@
 
 #include "engine/divider_records.h"
 #include "fuzz_support.h"
+#include "settings/divider_choices.h"
 #include "settings/divider_settings.h"
 #include "sim/sim.h"
 #include "tests/unit/options_dialog_boxes.h"
@@ -40,6 +46,11 @@ constexpr int32_t kSizeCount = 15;
 constexpr int32_t kCombo = 0, kCheck = 1, kRadio = 2, kEdit = 3;
 constexpr int32_t kStaffLines = 105, kAllPages = 108, kSelectedPages = 109, kFirstPage = 110, kLastPage = 112;
 constexpr int32_t kH = 115, kV = 117, kAutoV = 118, kOrigin = 120, kFontList = 103;
+// The extra choices' check boxes, the bit of each in the choices, the bit of
+// their showing, and the system command that shows or hides them.
+constexpr int32_t kReplaceBox = 127, kBothMarginsBox = 128;
+constexpr uint32_t kReplaceBit = 1, kBothMarginsBit = 2, kShownBit = 4;
+constexpr WPARAM kMoreChoices = 0x0120;
 
 constexpr UINT kDeltaPos = static_cast<UINT>(-722);
 
@@ -52,7 +63,21 @@ struct Measurement {
 };
 
 struct Command {
-    enum Kind { Ok, Remove, Cancel, Notify, FontChange, AllPages, SelectedPages, AutoV } kind = Ok;
+    enum Kind {
+        Ok,
+        Remove,
+        Cancel,
+        Notify,
+        FontChange,
+        AllPages,
+        SelectedPages,
+        AutoV,
+        ReplaceBox,
+        BothMarginsBox,
+        MoreChoices,   // WM_SYSCOMMAND of the item, the low four bits from delta
+        SystemCommand  // WM_SYSCOMMAND with notifier as its wParam
+    };
+    Kind kind = Ok;
     std::map<std::pair<int32_t, int32_t>, int32_t> answers;  // (control, kind) -> HostGetControl's answer
     Measurement h, v;
     int32_t listSelection = 0;
@@ -69,6 +94,7 @@ struct Case {
     uint8_t record[30] = {};
     std::map<std::pair<int32_t, int32_t>, int32_t> openingAnswers;
     std::vector<Command> commands;
+    uint32_t choicesBefore = 0;  // dividerChoices as the dialog opens
 };
 
 Measurement ReadMeasurement(fuzz::Input& in) {
@@ -93,7 +119,7 @@ Case ReadCase(fuzz::Input& in) {
     for (size_t n = 1 + in.Below(6); n > 0; --n) {
         Command command;
         const uint8_t kind = in.Byte();
-        command.kind = static_cast<Command::Kind>((kind & 0x0F) % 8);
+        command.kind = static_cast<Command::Kind>((kind & 0x0F) % 12);
         for (auto read : {std::make_pair(kSelectedPages, kRadio), std::make_pair(kFirstPage, kEdit),
                           std::make_pair(kLastPage, kEdit), std::make_pair(kOrigin, kCombo),
                           std::make_pair(kStaffLines, kCheck), std::make_pair(kAllPages, kCheck),
@@ -112,6 +138,7 @@ Case ReadCase(fuzz::Input& in) {
         command.delta = in.I32();
         c.commands.push_back(command);
     }
+    c.choicesBefore = in.U32();
     return c;
 }
 
@@ -160,6 +187,9 @@ struct State {
     DividerSettings record;
     std::set<size_t> remaining;  // dividers still in the document
     bool open = true;
+    bool shown = false;    // the extra choices show
+    uint32_t boxes = 0;    // the choices' check boxes as they are ticked, by bit
+    uint32_t choices = 0;  // what dividerChoices must hold
 };
 
 int32_t Answer(const Command& command, int32_t control, int32_t kind) {
@@ -260,6 +290,7 @@ Expected ModelOk(State& state, const Command& command, int16_t unit) {
     r.autoAdjustV = Answer(command, kAutoV, kCheck);
     r.marginOrigin = Low16(int64_t{Answer(command, kOrigin, kCombo)} - 1);
     r.dialogAccepted = 1;
+    if (state.shown) state.choices = kShownBit | state.boxes;
     return out;
 }
 
@@ -357,8 +388,43 @@ Expected ModelClick(const Command& command, int16_t unit) {
     return out;
 }
 
-Expected Model(State& state, const Command& command, int16_t unit) {
+// A click on a shown choice's check box toggles it and gives it the focus;
+// the procedure does nothing with it. A hidden one is out of reach.
+Expected ModelBox(State& state, int32_t box, uint32_t bit) {
+    Expected out;
+    if (!state.shown) return out;
+    state.boxes ^= bit;
+    out.focus = box;
+    return out;
+}
+
+// More choices shows the boxes, unticked, or hides them, unticking both and
+// handing the focus from a box to OK; the process's choices change at
+// once. Any other system command is left to the system.
+Expected ModelSystemCommand(State& state, WPARAM command, int32_t focusBefore) {
+    Expected out;
+    if ((command & 0xFFF0u) != kMoreChoices) return out;
+    state.shown = !state.shown;
+    state.boxes = 0;
+    state.choices = state.shown ? kShownBit : 0;
+    if (!state.shown && (focusBefore == kReplaceBox || focusBefore == kBothMarginsBox)) {
+        out.calls.push_back(FocusCall(IDOK));
+        out.focus = IDOK;
+    }
+    return out;
+}
+
+WPARAM SystemCommandOf(const Command& command) {
+    return command.kind == Command::MoreChoices ? kMoreChoices | (static_cast<uint32_t>(command.delta) & 0xFu)
+                                                : command.notifier;
+}
+
+Expected Model(State& state, const Command& command, int16_t unit, int32_t focusBefore) {
     switch (command.kind) {
+        case Command::ReplaceBox: return ModelBox(state, kReplaceBox, kReplaceBit);
+        case Command::BothMarginsBox: return ModelBox(state, kBothMarginsBox, kBothMarginsBit);
+        case Command::MoreChoices:
+        case Command::SystemCommand: return ModelSystemCommand(state, SystemCommandOf(command), focusBefore);
         case Command::Ok: return ModelOk(state, command, unit);
         case Command::Remove: return ModelRemove(state, command);
         case Command::Cancel: {
@@ -390,7 +456,7 @@ bool IsDialogService(const std::string& call) {
     return false;
 }
 
-void Perform(HWND dialog, const Command& command) {
+void Perform(HWND dialog, const Command& command, bool shown) {
     sim::FindControl(dialog, kFontList)->selection = command.listSelection;
     switch (command.kind) {
         case Command::Ok: sim::SendCommand(dialog, IDOK); break;
@@ -410,6 +476,20 @@ void Perform(HWND dialog, const Command& command) {
         case Command::AllPages: sim::SendCommand(dialog, kAllPages); break;
         case Command::SelectedPages: sim::SendCommand(dialog, kSelectedPages); break;
         case Command::AutoV: sim::SendCommand(dialog, kAutoV); break;
+        case Command::ReplaceBox:
+        case Command::BothMarginsBox: {
+            const int32_t box = command.kind == Command::ReplaceBox ? kReplaceBox : kBothMarginsBox;
+            const sim::UserAction expected = shown ? sim::UserAction::Performed : sim::UserAction::Hidden;
+            FUZZ_CHECK(sim::ClickControl(dialog, box).action == expected, "a click on %d", box);
+            break;
+        }
+        case Command::MoreChoices:
+        case Command::SystemCommand: {
+            const WPARAM system = SystemCommandOf(command);
+            const int32_t answer = sim::SendToDialog(dialog, WM_SYSCOMMAND, system, 0);
+            FUZZ_EQ(answer != 0, (system & 0xFFF0u) == kMoreChoices, "the answer to WM_SYSCOMMAND");
+            break;
+        }
     }
 }
 
@@ -422,9 +502,40 @@ std::vector<std::string> ServiceCallsSince(size_t from) {
     return calls;
 }
 
+// Where OK's top lies in the dialog, and the dialog's height, in pixels.
+std::pair<LONG, LONG> OkTopAndHeight(HWND dialog) {
+    RECT frame = {};
+    RECT ok = {};
+    GetWindowRect(dialog, &frame);
+    GetWindowRect(GetDlgItem(dialog, IDOK), &ok);
+    return {ok.top - frame.top, frame.bottom - frame.top};
+}
+
+// The same with the boxes hidden, from the template, and the boxes' row.
+struct Layout {
+    LONG okTop = 0, height = 0, row = 0;
+};
+Layout layout;
+
+void CheckExtraChoices(HWND dialog, const State& state) {
+    for (const auto& [box, bit] :
+         {std::make_pair(kReplaceBox, kReplaceBit), std::make_pair(kBothMarginsBox, kBothMarginsBit)}) {
+        FUZZ_EQ(sim::FindControl(dialog, box)->checked, (state.boxes & bit) != 0, "a choice's check box");
+        FUZZ_EQ(sim::FindControl(dialog, box)->visible, state.shown, "a choice's check box shown");
+    }
+    const auto [okTop, height] = OkTopAndHeight(dialog);
+    const LONG room = state.shown ? layout.row : 0;
+    FUZZ_EQ(okTop, layout.okTop + room, "OK's place");
+    FUZZ_EQ(height, layout.height + room, "the dialog's height");
+    const std::vector<sim::SystemMenuItem> items = sim::SystemMenuItems(dialog);
+    FUZZ_CHECK(!items.empty() && items.back().id == kMoreChoices && items.back().checked == state.shown,
+               "More choices %s", state.shown ? "checked" : "not checked");
+    FUZZ_EQ(dividerChoices.flags, state.choices, "dividerChoices");
+}
+
 void CheckCommand(HWND dialog, const Command& command, const Expected& want, size_t logFrom, size_t uiFrom,
-                  size_t deletionsFrom, const std::map<int32_t, size_t>& messagesBefore,
-                  int32_t focusBefore) {
+                  size_t deletionsFrom, const std::map<int32_t, size_t>& messagesBefore, int32_t focusBefore,
+                  const State& state) {
     const std::vector<std::string> calls = ServiceCallsSince(logFrom);
     FUZZ_CHECK(calls == want.calls, "command %d, calls:%s\nexpected:%s", command.kind,
                fuzz::Joined(calls).c_str(), fuzz::Joined(want.calls).c_str());
@@ -453,6 +564,7 @@ void CheckCommand(HWND dialog, const Command& command, const Expected& want, siz
 
     const sim::DialogWindow* window = sim::FindDialog(dialog);
     FUZZ_CHECK(window->open == !want.closes, "the dialog is %s", window->open ? "open" : "closed");
+    CheckExtraChoices(dialog, state);
     FUZZ_EQ(window->focus, want.focus < 0 ? focusBefore : want.focus, "the focus");
     // The text selection of each edit field: selected in whole by the
     // command's last EM_SETSEL to it, or not touched.
@@ -474,6 +586,24 @@ void CheckCommand(HWND dialog, const Command& command, const Expected& want, siz
 void Drive(sim::UiEvent& event, const Case& c, State& state) {
     FUZZ_EQ(event.templateId, kDialogId, "the dialog's template");
     const HWND dialog = event.window;
+    const sim::DialogTemplate& options = *sim::FindDialogTemplate(kDialogId);
+    for (const sim::ControlTemplate& control : options.controls) {
+        if (control.id != IDOK) continue;
+        RECT units = {0, control.y, 0, options.height};
+        MapDialogRect(dialog, &units);
+        RECT frame = {};
+        RECT client = {};
+        GetWindowRect(dialog, &frame);
+        MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&client), 1);
+        const LONG caption = client.top - frame.top;  // and the frame above the client area
+        layout.okTop = caption + units.top;
+        layout.height = units.bottom + caption + (client.left - frame.left);
+    }
+    RECT row = {0, 0, 0, 14};
+    MapDialogRect(dialog, &row);
+    layout.row = row.bottom;
+    FUZZ_EQ(event.opened.count(kReplaceBox) != 0, state.shown, "the boxes in what the dialog showed");
+    CheckExtraChoices(dialog, state);
     for (const Command& command : c.commands) {
         std::map<int32_t, size_t> messagesBefore;
         for (int32_t field : {kFirstPage, kLastPage, kH, kV}) {
@@ -484,9 +614,10 @@ void Drive(sim::UiEvent& event, const Case& c, State& state) {
         const size_t deletionsFrom = sim::W().deletions.size();
         const int32_t focusBefore = sim::FindDialog(dialog)->focus;
         current = &command;
-        Perform(dialog, command);
-        const Expected want = Model(state, command, c.unit);
-        CheckCommand(dialog, command, want, logFrom, uiFrom, deletionsFrom, messagesBefore, focusBefore);
+        Perform(dialog, command, state.shown);
+        const Expected want = Model(state, command, c.unit, focusBefore);
+        CheckCommand(dialog, command, want, logFrom, uiFrom, deletionsFrom, messagesBefore, focusBefore,
+                     state);
         fuzz::Note("  command %d: %zu calls, %zu boxes%s%s, %zu deleted%s", command.kind, want.calls.size(),
                    want.boxes.size(), want.boxes.empty() ? "" : ", the last ",
                    want.boxes.empty() ? "" : want.boxes.back().text.c_str(), want.deleted.size(),
@@ -530,6 +661,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DividerSettings record = state.record;
     state.record.pageCount = c.pages;
     state.record.dialogAccepted = 0;
+    dividerChoices.flags = c.choicesBefore;
+    state.shown = (c.choicesBefore & kShownBit) != 0;
+    state.boxes = state.shown ? c.choicesBefore & (kReplaceBit | kBothMarginsBit) : 0;
+    state.choices = c.choicesBefore;
 
     running = &c;
     current = nullptr;
@@ -548,6 +683,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_EQ(result, state.record.dialogAccepted, "RunOptionsDialog");
     FUZZ_CHECK(std::memcmp(&record, &state.record, sizeof record) == 0, "the record %s, expected %s",
                fuzz::Hex(&record, sizeof record).c_str(), fuzz::Hex(&state.record, sizeof record).c_str());
+    FUZZ_EQ(dividerChoices.flags, state.choices, "dividerChoices");
     FUZZ_CHECK(sim::W().violations.empty(), "contract breaches:%s",
                fuzz::Joined(sim::W().violations).c_str());
     fuzz::Note("%d pages, unit %d: accepted %d, record %s", c.pages, c.unit, result,

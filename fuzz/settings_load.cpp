@@ -1,16 +1,20 @@
-// The confirmation flag and the settings record loaded from registry values
-// of any type, any bytes and any length: first by the load operations
-// themselves, then through the module's initialisation and termination.
+// The confirmation flag, the settings record and the extra choices beside it
+// loaded from registry values of any type, any bytes and any length: first
+// by the load operations themselves, then through the module's
+// initialisation and termination, with or without a placement between.
 //
 // Input: key flags; each of "ShowWarning" and "UserDialog" present or not,
 // with its type and bytes; the flag and the record as they were before the
-// load.
+// load; "UserExtras" present or not, with its type and bytes; whether a
+// placement started before termination, and the choices it was made with
+// (shown or not, and the ticks of shown ones).
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "fuzz_support.h"
+#include "settings/divider_choices.h"
 #include "settings/divider_settings.h"
 #include "shell/entry_points.h"
 #include "sim/sim.h"
@@ -40,6 +44,9 @@ struct Case {
     StoredValue record;
     int16_t flagBefore = 0;
     uint8_t recordBefore[kRecordSize] = {};
+    StoredValue choices;
+    bool placed = false;
+    uint32_t choicesPlaced = 0;  // as the dialog stores them: 0, or shown with ticks
 };
 
 StoredValue ReadValue(fuzz::Input& in) {
@@ -60,6 +67,10 @@ Case ReadCase(fuzz::Input& in) {
     c.flagBefore = in.I16();
     const std::vector<uint8_t> before = in.Bytes(kRecordSize);
     if (!before.empty()) std::memcpy(c.recordBefore, before.data(), before.size());
+    c.choices = ReadValue(in);
+    const uint8_t placement = in.Byte();
+    c.placed = (placement & 1u) != 0;
+    if ((placement & 8u) != 0) c.choicesPlaced = 4u | ((placement >> 1) & 3u);
     return c;
 }
 
@@ -83,6 +94,7 @@ void Arrange(const Case& c) {
     sim::PutRegistryValue(kKey, "Unrelated", 1, {'x', 0});
     if (c.flag.present) sim::PutRegistryValue(kKey, "ShowWarning", c.flag.type, c.flag.bytes);
     if (c.record.present) sim::PutRegistryValue(kKey, "UserDialog", c.record.type, c.record.bytes);
+    if (c.choices.present) sim::PutRegistryValue(kKey, "UserExtras", c.choices.type, c.choices.bytes);
 }
 
 bool Readable(const Case& c) { return c.keyExists && c.openKeyError == 0; }
@@ -115,6 +127,16 @@ void ExpectedRecord(const Case& c, const uint8_t* before, uint8_t* expected) {
     std::memcpy(expected, kRecordAtLoad, kDefaultedBytes);
 }
 
+// The choices: understood only as 4 binary bytes, little-endian, with the
+// show bit (4) and no bit but it and the ticks (1, 2); anything else, or no
+// value, is switched off.
+uint32_t ExpectedChoices(const Case& c) {
+    if (!Readable(c) || !c.choices.present || c.choices.type != 3 || c.choices.bytes.size() != 4) return 0;
+    const std::vector<uint8_t>& b = c.choices.bytes;
+    const uint32_t flags = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+    return (flags & ~7u) == 0 && (flags & 4u) != 0 ? flags : 0;
+}
+
 void CheckWorld(const char* stage) {
     FUZZ_CHECK(sim::W().violations.empty(), "%s: contract breaches:%s", stage,
                fuzz::Joined(sim::W().violations).c_str());
@@ -138,18 +160,38 @@ void CheckLoads(const Case& c) {
     FUZZ_CHECK(std::memcmp(&record, expected, kRecordSize) == 0, "the record %s, expected %s",
                fuzz::Hex(&record, kRecordSize).c_str(), fuzz::Hex(expected, kRecordSize).c_str());
 
+    DividerChoices choices = {0xFFFFFFFFu};
+    FUZZ_EQ(LoadDividerChoices(&choices), ExpectedStatus(c), "LoadDividerChoices's status");
+    FUZZ_EQ(choices.flags, ExpectedChoices(c), "the choices");
+
     FUZZ_CHECK(Registry() == before, "loading changed the registry:%s", fuzz::Joined(Registry()).c_str());
     CheckWorld("loads");
 }
 
-// Initialisation loads both into the module's own flag and record, which
-// hold their values at load, and clears saveOnExit; termination writes the
-// flag back as two binary bytes and leaves the record's value alone.
+// A value after termination: its type and bytes, or absent.
+void ExpectValue(const sim::RegistryKey& key, const char* lowerName, const char* name, bool present,
+                 uint32_t type, const std::vector<uint8_t>& bytes) {
+    const auto stored = key.values.find(lowerName);
+    if (!present) {
+        FUZZ_CHECK(stored == key.values.end(), "%s is there after termination", name);
+        return;
+    }
+    FUZZ_CHECK(stored != key.values.end() && stored->second.type == type && stored->second.data == bytes,
+               "%s after termination is not type %u, %s", name, type, fuzz::Hex(bytes).c_str());
+}
+
+// Initialisation loads all three into the module's own flag, record and
+// choices, which hold their values at load, and clears saveOnExit;
+// termination writes the flag back as two binary bytes, and the record and
+// the choices only after a placement started: the choices switched on as 4
+// binary bytes; switched off, nothing, unless initialisation read them on,
+// when the value is deleted.
 void CheckInitAndTerminate(const Case& c) {
     Arrange(c);
     sim::W().openKeyError = c.openKeyError;
     showWarning = 1;
     std::memcpy(&dividerSettings, kRecordAtLoad, kRecordSize);
+    dividerChoices.flags = 0;
 
     FUZZ_EQ(FinaleExtensionInit(sim::W().hostWindow, 0), 1, "FinaleExtensionInit");
     const int16_t flag = ExpectedFlag(c, 1);
@@ -159,7 +201,12 @@ void CheckInitAndTerminate(const Case& c) {
     std::memset(expected + 24, 0, 4);  // saveOnExit
     FUZZ_CHECK(std::memcmp(&dividerSettings, expected, kRecordSize) == 0, "dividerSettings %s, expected %s",
                fuzz::Hex(&dividerSettings, kRecordSize).c_str(), fuzz::Hex(expected, kRecordSize).c_str());
+    FUZZ_EQ(dividerChoices.flags, ExpectedChoices(c), "dividerChoices after initialisation");
 
+    if (c.placed) {
+        dividerSettings.saveOnExit = 1;
+        dividerChoices.flags = c.choicesPlaced;
+    }
     FUZZ_EQ(FinaleExtensionTerminate(0), 0, "FinaleExtensionTerminate");
     const sim::RegistryKey* key = sim::FindRegistryKey(kKey);
     FUZZ_CHECK(key != nullptr, "termination did not create the key");
@@ -170,13 +217,28 @@ void CheckInitAndTerminate(const Case& c) {
                                   static_cast<uint8_t>((flag >> 8) & 0xFF)};
     FUZZ_CHECK(stored->second.data == std::vector<uint8_t>(flagBytes, flagBytes + 2),
                "ShowWarning %s after termination", fuzz::Hex(stored->second.data).c_str());
-    const auto record = key->values.find("userdialog");
-    if (c.keyExists && c.record.present) {
-        FUZZ_CHECK(record != key->values.end() && record->second.type == c.record.type &&
-                       record->second.data == c.record.bytes,
-                   "UserDialog was written without a placement");
+    if (c.placed) {
+        const auto* image = reinterpret_cast<const uint8_t*>(&dividerSettings);
+        ExpectValue(*key, "userdialog", "UserDialog", true, 3,
+                    std::vector<uint8_t>(image, image + kRecordSize));
+        if (c.choicesPlaced != 0) {
+            const std::vector<uint8_t> choices = {static_cast<uint8_t>(c.choicesPlaced), 0, 0, 0};
+            ExpectValue(*key, "userextras", "UserExtras", true, 3, choices);
+        } else if (ExpectedChoices(c) != 0) {
+            // Read on, now off: deleted.
+            ExpectValue(*key, "userextras", "UserExtras", false, 0, {});
+        } else {
+            // Off as read (missing, not understood, or the key unreadable):
+            // nothing is written, and what was there stays.
+            ExpectValue(*key, "userextras", "UserExtras", c.keyExists && c.choices.present, c.choices.type,
+                        c.choices.bytes);
+        }
     } else {
-        FUZZ_CHECK(record == key->values.end(), "UserDialog was written without a placement");
+        // Without a placement neither is written: what was there stays.
+        ExpectValue(*key, "userdialog", "UserDialog", c.keyExists && c.record.present, c.record.type,
+                    c.record.bytes);
+        ExpectValue(*key, "userextras", "UserExtras", c.keyExists && c.choices.present, c.choices.type,
+                    c.choices.bytes);
     }
     FUZZ_CHECK(sim::W().hooks.empty(), "the publisher's hook outlived termination");
     CheckWorld("initialisation and termination");
@@ -189,8 +251,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Case c = ReadCase(in);
     CheckLoads(c);
     CheckInitAndTerminate(c);
-    fuzz::Note("key %d, open error %d, ShowWarning %s%zu bytes, UserDialog %s%zu bytes", c.keyExists,
-               c.openKeyError, c.flag.present ? "" : "absent ", c.flag.bytes.size(),
-               c.record.present ? "" : "absent ", c.record.bytes.size());
+    fuzz::Note(
+        "key %d, open error %d, ShowWarning %s%zu bytes, UserDialog %s%zu bytes, UserExtras %s%zu bytes, "
+        "placed %d with %u",
+        c.keyExists, c.openKeyError, c.flag.present ? "" : "absent ", c.flag.bytes.size(),
+        c.record.present ? "" : "absent ", c.record.bytes.size(), c.choices.present ? "" : "absent ",
+        c.choices.bytes.size(), c.placed, c.choicesPlaced);
     return 0;
 }

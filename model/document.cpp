@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace model {
 
@@ -39,19 +40,21 @@ void CopyOut(const Bytes& record, void* buffer, int32_t size) {
 }
 
 // The number one above the tag's highest, at least 1; 0 when none is left.
+// The store is in (number, sub) order, so the highest number is the last
+// key's.
 int16_t NextNumber(const std::map<Key, Bytes>& records) {
-    int32_t highest = 0;
-    for (const auto& [key, bytes] : records) highest = std::max<int32_t>(highest, key.number);
+    const int32_t highest = records.empty() ? 0 : std::max<int32_t>(0, records.rbegin()->first.number);
     return highest < INT16_MAX ? static_cast<int16_t>(highest + 1) : 0;
 }
 
 // The sub one above the highest under the number, at least 0; -1 when none
-// is left.
+// is left. The highest sub under the number is the last key before the
+// next number's.
 int16_t NextSub(const std::map<Key, Bytes>& records, int16_t number) {
     int32_t highest = -1;
-    for (const auto& [key, bytes] : records) {
-        if (key.number == number) highest = std::max<int32_t>(highest, key.sub);
-    }
+    auto after = records.upper_bound(Key{number, INT16_MAX});
+    if (after != records.begin() && std::prev(after)->first.number == number)
+        highest = std::prev(after)->first.sub;
     return highest < INT16_MAX ? static_cast<int16_t>(highest + 1) : kAssign;
 }
 

@@ -41,6 +41,10 @@ struct KeyPress {
     friend bool operator==(const KeyPress&, const KeyPress&) = default;
 };
 
+// Alt+Space, which opens a dialog's system menu whatever its controls
+// underline; every other Alt chord is a letter for the controls.
+inline bool OpensSystemMenu(const KeyPress& press) { return press.alt && press.key == vk::kSpace; }
+
 // The letter a control's text underlines: the character after its first
 // '&' that is not one of a pair "&&" (which shows one ampersand). None for
 // a text without one, or one ending in '&'.

@@ -122,6 +122,19 @@ LRESULT EditMessage(Control& control, UINT message, WPARAM wParam, LPARAM lParam
     return 0;
 }
 
+// BM_SETCHECK checks a check box or radio button for any nonzero state (a
+// two-state button holds no other); BM_GETCHECK answers its state.
+LRESULT CheckMessage(Control& control, UINT message, WPARAM wParam) {
+    const bool button = control.kind == Control::CheckBox || control.kind == Control::RadioButton;
+    if (!button) {
+        Fits(control, Control::CheckBox, message == BM_GETCHECK ? "BM_GETCHECK" : "BM_SETCHECK");
+        return 0;
+    }
+    if (message == BM_GETCHECK) return control.checked ? BST_CHECKED : BST_UNCHECKED;
+    SetCheck(control, wParam != BST_UNCHECKED);
+    return 0;
+}
+
 }  // namespace
 
 namespace sim::detail {
@@ -138,6 +151,11 @@ void MakeControls(DialogWindow& dialog, const DialogTemplate& dialogTemplate) {
         control.style = item.style;
         control.text = item.text;
         control.enabled = (item.style & style::kDisabled) == 0;
+        control.visible = (item.style & style::kVisible) != 0;
+        control.left = PixelsAcross(item.x);
+        control.top = PixelsDown(item.y);
+        control.width = PixelsAcross(item.width);
+        control.height = PixelsDown(item.height);
         if (control.kind == Control::UpDown && (item.style & style::kAutoBuddy) != 0)
             control.buddy = previous;
         dialog.controls.push_back(window);
@@ -186,6 +204,7 @@ std::map<int32_t, ControlView> ViewDialog(HWND dialog) {
     if (window == nullptr) return view;
     for (HWND child : window->controls) {
         const Control& control = W().controls.at(child);
+        if (!control.visible) continue;
         ControlView& seen = view[control.id];
         seen.enabled = control.enabled;
         switch (control.kind) {
@@ -225,6 +244,8 @@ LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     switch (message) {
         case EM_LIMITTEXT:
         case EM_SETSEL: return EditMessage(*control, message, wParam, lParam);
+        case BM_GETCHECK:
+        case BM_SETCHECK: return CheckMessage(*control, message, wParam);
         case UDM_SETRANGE:
             if (!Fits(*control, Control::UpDown, "UDM_SETRANGE")) return 0;
             control->upper = static_cast<int16_t>(LOWORD(lParam));

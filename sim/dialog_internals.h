@@ -1,6 +1,7 @@
 // What the simulated dialog manager's files share. Only sim/ includes this.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "sim/world_internals.h"
@@ -9,7 +10,12 @@ namespace sim::detail {
 
 // The window and control styles the dialog manager acts on.
 namespace style {
+constexpr uint32_t kVisible = 0x10000000;         // WS_VISIBLE
 constexpr uint32_t kDisabled = 0x08000000;        // WS_DISABLED
+constexpr uint32_t kSysMenu = 0x00080000;         // WS_SYSMENU
+constexpr uint32_t kThickFrame = 0x00040000;      // WS_THICKFRAME
+constexpr uint32_t kMinimizeBox = 0x00020000;     // WS_MINIMIZEBOX
+constexpr uint32_t kMaximizeBox = 0x00010000;     // WS_MAXIMIZEBOX
 constexpr uint32_t kGroup = 0x00020000;           // WS_GROUP
 constexpr uint32_t kTabStop = 0x00010000;         // WS_TABSTOP
 constexpr uint32_t kButtonTypeMask = 0x0000000F;  // BS_PUSHBUTTON .. BS_AUTORADIOBUTTON
@@ -30,8 +36,28 @@ constexpr int32_t kSelChange = 1;        // LBN_SELCHANGE, CBN_SELCHANGE
 constexpr int32_t kSelEndOk = 9;         // CBN_SELENDOK
 constexpr int32_t kEditChange = 0x0300;  // EN_CHANGE
 
-// Creates the template's controls as children of the dialog, in order.
+// Creates the template's controls as children of the dialog, in order,
+// each visible as its WS_VISIBLE says and placed as the template says.
 void MakeControls(DialogWindow& dialog, const DialogTemplate& dialogTemplate);
+// Dialog units into pixels, across and down, as Wine lays out the
+// templates' font (window_layout.cpp).
+int32_t PixelsAcross(int32_t dialogUnits);
+int32_t PixelsDown(int32_t dialogUnits);
+// Places a new dialog's client area on the screen, sized as its template.
+void PlaceDialog(DialogWindow& dialog, const DialogTemplate& dialogTemplate);
+// Whether the user can see a control and reach it: shown, and enabled.
+inline bool Reachable(const Control& control) { return control.visible && control.enabled; }
+
+// The dialog's system menu and the keyboard (system_menu.cpp). Alt+Space
+// asks the procedure (WM_SYSCOMMAND, SC_KEYMENU) and, when it leaves the
+// key to the system, opens the menu at its first item. While the menu is
+// open the keys go to it: the answer is what became of the key, or nothing
+// when the menu did not take it (none open, or Alt, which closes it).
+void OpenSystemMenu(DialogWindow& dialog);
+std::optional<UserOutcome> SystemMenuKey(DialogWindow& dialog, const model::KeyPress& press);
+std::optional<UserOutcome> SystemMenuCharacter(DialogWindow& dialog, char typed);
+// A click elsewhere closes the menu.
+void CloseSystemMenu(DialogWindow& dialog);
 // The control behind a window handle, or null.
 Control* FindControl(HWND window);
 // Checks or unchecks a check box or radio button, as BM_SETCHECK does: a

@@ -83,7 +83,7 @@ int32_t DefaultButton(const DialogTemplate& dialogTemplate) {
 HWND FirstTabStop(const DialogWindow& dialog) {
     for (HWND child : dialog.controls) {
         const Control& control = W().controls.at(child);
-        if ((control.style & style::kTabStop) != 0 && control.enabled) return child;
+        if ((control.style & style::kTabStop) != 0 && Reachable(control)) return child;
     }
     return nullptr;
 }
@@ -139,6 +139,7 @@ int32_t WINAPI HostRunDialog(int32_t templateId, HostDialogProc proc, HWND paren
     window.templateId = templateId;
     window.parent = parent;
     window.open = true;
+    PlaceDialog(window, *dialogTemplate);
     MakeControls(window, *dialogTemplate);
     window.defaultId = DefaultButton(*dialogTemplate);
     I().dialogProcs[dialog] = proc;

@@ -4,9 +4,11 @@
 // The reader knows the part of the script language the module's script
 // uses: LANGUAGE, DIALOG with STYLE, CAPTION and FONT, and CONTROL
 // statements whose class is a string or a predefined class's atom and whose
-// styles are window-style names or numbers joined by |. Of the preprocessor
-// lines it reads "#define NAME NUMBER" and skips the others. Anything else stops the program with the
-// line that was not understood, since no test can run without the dialogs.
+// styles are window-style names or numbers joined by |, a control's made
+// visible unless NOT WS_VISIBLE says otherwise, as the resource compiler
+// makes them. Of the preprocessor lines it reads "#define NAME NUMBER" and
+// skips the others. Anything else stops the program with the line that was
+// not understood, since no test can run without the dialogs.
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -117,6 +119,22 @@ class Reader {
             value |= Term();
         }
         return value;
+    }
+
+    // A control's style as the resource compiler makes it: WS_CHILD and
+    // WS_VISIBLE, each term joined by | added to them, a term after NOT
+    // taken away from what stands before it.
+    uint32_t ControlStyle() {
+        constexpr int64_t kChildVisible = 0x40000000 | 0x10000000;
+        int64_t value = kChildVisible;
+        for (;;) {
+            const bool taken = token_.kind == Token::Name && token_.text == "NOT";
+            if (taken) Advance();
+            const int64_t term = Term();
+            value = taken ? value & ~term : value | term;
+            if (token_.kind != Token::Punct || token_.text != "|") return static_cast<uint32_t>(value);
+            Advance();
+        }
     }
 
     int16_t Short() {
@@ -252,7 +270,7 @@ ControlTemplate ReadControl(Reader& reader) {
         control.className = AtomClass(line, reader.Value());
     }
     reader.Expect(",");
-    control.style = static_cast<uint32_t>(reader.Value());
+    control.style = reader.ControlStyle();
     reader.Expect(",");
     ReadRectangle(reader, &control.x, &control.y, &control.width, &control.height);
     return control;

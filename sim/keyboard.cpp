@@ -4,9 +4,9 @@
 // comctl32 do for the classes and styles of the module's templates.
 //
 // The dialog manager looks at every key first:
-// - Tab and Shift+Tab move the focus to the next (previous) enabled control
-//   with WS_TABSTOP, round the end; an edit field reached so has all its
-//   text selected;
+// - Tab and Shift+Tab move the focus to the next (previous) enabled and
+//   shown control with WS_TABSTOP, round the end; an edit field reached so
+//   has all its text selected;
 // - Enter sends the focused push button's BN_CLICKED when it is the one
 //   shown as default, else the dialog's default button's (the template's
 //   BS_DEFPUSHBUTTON); Esc sends IDCANCEL, whether the dialog has such a
@@ -18,10 +18,13 @@
 //   auto radio button not yet checked; any other control just gets the
 //   focus;
 // - Alt with a letter, or a letter typed on a control that does not take
-//   characters, is looked for among the underlined letters of the buttons,
-//   static texts and group boxes, from the focused control on round the
-//   dialog: a button is clicked, a static text or a group box sends the
-//   focus to the next control with WS_TABSTOP after it.
+//   characters, is looked for among the underlined letters of the shown
+//   buttons, static texts and group boxes, from the focused control on round
+//   the dialog: a button is clicked, a static text or a group box sends the
+//   focus to the next control with WS_TABSTOP after it;
+// - Alt+Space opens the dialog's system menu, which then takes the keys
+//   until it closes (system_menu.cpp).
+// A hidden control is skipped by all of these, as by Wine's dialog manager.
 // Moving the focus among push buttons this way shows the one reached as the
 // default; moving it to any other control shows the template's default
 // button again.
@@ -65,8 +68,8 @@ constexpr int32_t kIdOk = 1;
 constexpr int32_t kIdCancel = 2;
 
 // How Wine lays out the templates' lists at 96 dots an inch: the dialog
-// font, 8-point MS Sans Serif, makes a dialog unit 12/8 pixels high and a
-// list entry 12 pixels; a list box's sunken frame takes 2 pixels at the top
+// font, 8-point MS Sans Serif, makes a list entry 12 pixels (the control's
+// height in pixels is window_layout.cpp's); a list box's sunken frame takes 2 pixels at the top
 // and the bottom, a drop-down combo box's field 20 pixels and its list's
 // frame 1 pixel at each end. A list's page is the entries its height holds.
 constexpr int32_t kLineHeight = 12;
@@ -104,14 +107,13 @@ bool IsOpen(HWND dialog) {
     return window != nullptr && window->open;
 }
 
-// The controls are the dialog's children in template order; every one of
-// them is visible.
+// The controls are the dialog's children in template order.
 size_t PlaceOf(const DialogWindow& dialog, const Control& control) {
     return static_cast<size_t>(std::find(dialog.controls.begin(), dialog.controls.end(), control.window) -
                                dialog.controls.begin());
 }
 
-bool TabStop(const Control& control) { return (control.style & style::kTabStop) != 0 && control.enabled; }
+bool TabStop(const Control& control) { return (control.style & style::kTabStop) != 0 && Reachable(control); }
 
 // GetNextDlgTabItem: the next (previous) control with WS_TABSTOP after the
 // given one, round the end and back to the given one itself; the given one
@@ -172,7 +174,7 @@ Control* NextGroupItem(const DialogWindow& dialog, Control& from, bool previous)
             skipping = false;
             looped = false;
         }
-        if (!skipping && control->enabled) {
+        if (!skipping && Reachable(*control)) {
             found = control;
             if (!previous) return found;
         }
@@ -258,7 +260,7 @@ bool Accelerator(DialogWindow& dialog, char typed) {
     for (size_t step = 0; step < count; ++step) {
         Control& control = At(dialog.controls[(start + step) % count]);
         const uint32_t code = DialogCode(control);
-        if (!control.enabled || (code & (kButton | kStatic)) == 0) continue;
+        if (!Reachable(control) || (code & (kButton | kStatic)) == 0) continue;
         if (!model::MnemonicMatches(control.text, typed)) continue;
         if ((code & kStatic) != 0) {
             GoTo(dialog, &control);
@@ -273,16 +275,9 @@ bool Accelerator(DialogWindow& dialog, char typed) {
 
 // ---------------------------------------------------------------- the controls' own keys
 
-int32_t Pixels(int16_t dialogUnits) { return (dialogUnits * kLineHeight + 4) / 8; }
-
 int32_t PageOf(const Control& control) {
-    const DialogTemplate* dialogTemplate = FindDialogTemplate(DialogOf(control).templateId);
-    int32_t height = 0;
-    for (const ControlTemplate& item : dialogTemplate->controls) {
-        if (item.id == control.id) height = Pixels(item.height);
-    }
-    const int32_t shown =
-        control.kind == Control::ComboBox ? height - kComboField - kComboListFrame : height - kListFrame;
+    const int32_t shown = control.kind == Control::ComboBox ? control.height - kComboField - kComboListFrame
+                                                            : control.height - kListFrame;
     return std::max(1, shown / kLineHeight);
 }
 
@@ -444,41 +439,48 @@ char CharacterOf(uint8_t key) {
 
 bool IsArrow(uint8_t key) { return key >= vk::kLeft && key <= vk::kDown; }
 
-// One key down, its character and its key up, as the modal loop takes them.
-void Press(DialogWindow& dialog, const model::KeyPress& press) {
+// One key down, its character and its key up, as the modal loop takes them:
+// the system menu first while it is open.
+UserOutcome Press(DialogWindow& dialog, const model::KeyPress& press) {
+    if (std::optional<UserOutcome> taken = SystemMenuKey(dialog, press)) return *taken;
+    if (model::OpensSystemMenu(press)) {
+        OpenSystemMenu(dialog);
+        return UserOutcome{};
+    }
     Control* focused = Focused(dialog);
     if (press.alt || focused == nullptr) {
         // System keys: only the character does anything.
         if (char typed = CharacterOf(press.key)) Accelerator(dialog, typed);
-        return;
+        return UserOutcome{};
     }
     const uint32_t code = DialogCode(*focused);
     switch (press.key) {
-        case vk::kTab: Tab(dialog, press.shift); return;
-        case vk::kReturn: Enter(dialog); return;
-        case vk::kEscape: SendCommand(dialog.window, kIdCancel, kClicked); return;
+        case vk::kTab: Tab(dialog, press.shift); return UserOutcome{};
+        case vk::kReturn: Enter(dialog); return UserOutcome{};
+        case vk::kEscape: SendCommand(dialog.window, kIdCancel, kClicked); return UserOutcome{};
         default: break;
     }
     if (IsArrow(press.key) && (code & kWantArrows) == 0) {
         ArrowOutsideControl(dialog, *focused, press.key == vk::kLeft || press.key == vk::kUp);
-        return;
+        return UserOutcome{};
     }
     // A button pressed by Space is clicked as the key comes up, if it still
     // has the focus then.
     const bool button = (code & kButton) != 0;
     ControlKeyDown(*focused, press.key);
-    if (!dialog.open) return;
+    if (!dialog.open) return UserOutcome{};
     if (char typed = CharacterOf(press.key)) Character(dialog, typed);
-    if (!dialog.open) return;
+    if (!dialog.open) return UserOutcome{};
     if (press.key == vk::kSpace && button && Focused(dialog) == focused)
         ClickControl(dialog.window, focused->id);
+    return UserOutcome{};
 }
 
 std::vector<model::MnemonicHolder> MnemonicHolders(const DialogWindow& dialog) {
     std::vector<model::MnemonicHolder> holders;
     for (HWND child : dialog.controls) {
         const Control& control = At(child);
-        holders.push_back({control.kind, control.text, control.enabled});
+        if (control.visible) holders.push_back({control.kind, control.text, control.enabled});
     }
     return holders;
 }
@@ -490,7 +492,7 @@ namespace sim {
 UserOutcome PressKey(HWND dialog, const model::KeyPress& press) {
     if (!IsOpen(dialog)) return UserOutcome{UserAction::DialogClosed, {}};
     DialogWindow& window = *FindDialog(dialog);
-    if (press.alt) {
+    if (press.alt && !model::OpensSystemMenu(press)) {
         const char letter = static_cast<char>(press.key);
         switch (model::ReachByMnemonic(MnemonicHolders(window), letter)) {
             case model::MnemonicReach::None:
@@ -501,17 +503,14 @@ UserOutcome PressKey(HWND dialog, const model::KeyPress& press) {
             case model::MnemonicReach::Enabled: break;
         }
     }
-    Press(window, press);
-    return UserOutcome{};
+    return Press(window, press);
 }
 
 UserOutcome TypeKey(HWND dialog, char character) {
     if (!IsOpen(dialog)) return UserOutcome{UserAction::DialogClosed, {}};
     DialogWindow& window = *FindDialog(dialog);
-    if (character == ' ') {
-        Press(window, model::KeyPress{vk::kSpace, false, false});
-        return UserOutcome{};
-    }
+    if (std::optional<UserOutcome> taken = SystemMenuCharacter(window, character)) return *taken;
+    if (character == ' ') return Press(window, model::KeyPress{vk::kSpace, false, false});
     // The key down of a letter, a digit or a sign does nothing but type it.
     if (window.focus == 0) {
         Accelerator(window, character);

@@ -10,12 +10,8 @@ using namespace sim::detail;
 
 namespace {
 
-constexpr uintptr_t kFirstMenuHandle = 0x0B000000u;
-constexpr uintptr_t kHandleStep = 4;
 constexpr UINT kNoIdentifier = 0xFFFFFFFFu;  // GetMenuItemID's -1
 constexpr DWORD kErrorInvalidMenuHandle = 1401;
-
-uintptr_t nextMenuHandle = kFirstMenuHandle;
 
 using Entries = std::vector<Internals::MenuEntry>;
 
@@ -55,13 +51,26 @@ const Internals::MenuEntry* ByCommand(const Entries& entries, UINT id) {
     return nullptr;
 }
 
+constexpr uintptr_t kFirstMenuHandle = 0x0B000000u;
+constexpr uintptr_t kHandleStep = 4;
+uintptr_t nextMenuHandle = kFirstMenuHandle;
+
 }  // namespace
+
+namespace sim::detail {
+
+HMENU NewMenuHandle() {
+    HMENU menu = reinterpret_cast<HMENU>(nextMenuHandle);
+    nextMenuHandle += kHandleStep;
+    return menu;
+}
+
+}  // namespace sim::detail
 
 namespace sim {
 
 HMENU MakeMenu(const std::vector<MenuItem>& items) {
-    HMENU menu = reinterpret_cast<HMENU>(nextMenuHandle);
-    nextMenuHandle += kHandleStep;
+    HMENU menu = detail::NewMenuHandle();
     Entries entries;
     for (const MenuItem& item : items) {
         Internals::MenuEntry entry;

@@ -149,6 +149,16 @@ LSTATUS WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, con
     return ERROR_SUCCESS;
 }
 
+LSTATUS WINAPI RegDeleteValueA(HKEY key, LPCSTR valueName) {
+    CountWin32("RegDeleteValueA");
+    const Internals::KeyHandle* handle = FindHandle(key);
+    if (handle == nullptr) return ERROR_INVALID_HANDLE;
+    if ((handle->access & kSetValue) == 0) return ERROR_ACCESS_DENIED;
+    auto stored = W().registry.find(handle->path);
+    if (stored == W().registry.end()) return ERROR_FILE_NOT_FOUND;
+    return stored->second.values.erase(Lower(PathOf(valueName))) == 0 ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS;
+}
+
 LSTATUS WINAPI RegCloseKey(HKEY key) {
     CountWin32("RegCloseKey");
     if (key == HKEY_CURRENT_USER) return ERROR_SUCCESS;

@@ -82,6 +82,9 @@ struct Control : model::ControlClass {
     uint32_t style = 0;
     std::string text;  // a caption, or an edit field's contents
     bool enabled = true;
+    bool visible = true;  // WS_VISIBLE, then ShowWindow
+    // Where it lies in its dialog's client area, in pixels (window_layout.cpp).
+    int32_t left = 0, top = 0, width = 0, height = 0;
     bool checked = false;            // check boxes and radio buttons
     std::vector<std::string> items;  // list and combo boxes
     int32_t selection = -1;          // list and combo boxes; -1 none
@@ -99,16 +102,37 @@ struct Control : model::ControlClass {
     }
 };
 
+// Where a dialog's system menu is, for the keyboard: closed; open, with
+// one item highlighted; or closed again by Esc, its title still selected
+// (the menu loop goes on until a second Esc).
+enum class SystemMenuState { Closed, Open, TitleOnly };
+
 // A dialog HostRunDialog created. It stays here after it closes, so that
 // tests can read what it showed last.
 struct DialogWindow {
     HWND window = nullptr;
     int32_t templateId = 0;
     HWND parent = nullptr;
+    uint32_t style = 0;          // the template's
     std::vector<HWND> controls;  // in template order
     int32_t focus = 0;           // id of the control with the keyboard focus; 0 none
     int32_t defaultId = 0;       // the default push button of the template (DM_GETDEFID); 0 none
     bool open = false;
+    // The client area on the screen and its size, in pixels (window_layout.cpp).
+    int32_t clientLeft = 0, clientTop = 0, clientWidth = 0, clientHeight = 0;
+    // The system menu (system_menu.cpp): made at the first GetSystemMenu.
+    HMENU systemMenu = nullptr;
+    SystemMenuState menuState = SystemMenuState::Closed;
+    int32_t menuHighlight = 0;  // the item highlighted while open
+};
+
+// One item of a dialog's system menu, as a test reads it.
+struct SystemMenuItem {
+    std::string text;  // empty for a separator
+    uint32_t id = 0;
+    bool separator = false;
+    bool grayed = false;
+    bool checked = false;
 };
 
 // What a user saw of one control when a dialog opened.
@@ -327,14 +351,18 @@ DialogWindow* FindDialog(HWND dialog);
 Control* FindControl(HWND dialog, int32_t controlId);
 int32_t SendToDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 int32_t SendCommand(HWND dialog, int32_t controlId, int32_t notification = 0);
-// The controls of a dialog as a user sees them, by id.
+// The controls of a dialog as a user sees them, by id: the hidden ones left
+// out.
 std::map<int32_t, ControlView> ViewDialog(HWND dialog);
+// The items of a dialog's system menu; none before the first GetSystemMenu.
+std::vector<SystemMenuItem> SystemMenuItems(HWND dialog);
 
 // What a user does in an open dialog, with the messages a user's mouse and
 // keyboard would make the controls send. Each answers Performed, or why the
-// user could not: the dialog is closed, the control is disabled, or the
-// action does not fit the control (the text then says why).
-enum class UserAction { Performed, DialogClosed, Disabled, Unfit };
+// user could not: the dialog is closed, the control is disabled or hidden,
+// or the action does not fit the control (the text then says why). A mouse
+// action closes an open system menu first, as the click does.
+enum class UserAction { Performed, DialogClosed, Disabled, Hidden, Unfit };
 struct UserOutcome {
     UserAction action = UserAction::Performed;
     std::string why;  // for Unfit
@@ -345,8 +373,9 @@ UserOutcome TypeText(HWND dialog, int32_t controlId, const std::string& text);
 UserOutcome SpinUpDown(HWND dialog, int32_t controlId, bool up);
 // A key pressed (with Shift or Alt held) or a printable character typed on
 // the keyboard, to the control that has the focus, with what the dialog
-// manager makes of it (keyboard.cpp). Alt with a letter that no control
-// of the dialog underlines does not fit; one that only disabled controls
+// manager makes of it (keyboard.cpp), or to the dialog's system menu while
+// it is open (system_menu.cpp). Alt with a letter that no shown control of
+// the dialog underlines does not fit; one that only disabled controls
 // underline is refused as Disabled.
 UserOutcome PressKey(HWND dialog, const model::KeyPress& press);
 UserOutcome TypeKey(HWND dialog, char character);

@@ -21,6 +21,10 @@
 //   position moves within the range, and a UDS_SETBUDDYINT control writes it
 //   into its buddy. WM_VSCROLL with SB_THUMBPOSITION follows, and an edit
 //   field buddy ends with all of its text selected.
+//
+// A hidden control is out of the user's reach, as a disabled one is. An
+// action that reaches its control ends an open system menu first, as the
+// click does.
 #include <algorithm>
 #include <string>
 
@@ -44,6 +48,9 @@ UserOutcome Reach(HWND dialog, int32_t controlId, Control** control) {
     if (*control == nullptr)
         return Unfit(Format("dialog %d has no control %d", window->templateId, controlId));
     if (!(*control)->enabled) return UserOutcome{UserAction::Disabled, {}};
+    if (!(*control)->visible) return UserOutcome{UserAction::Hidden, {}};
+    // The click that reaches the control ends the system menu first.
+    CloseSystemMenu(*window);
     return UserOutcome{};
 }
 

@@ -26,11 +26,15 @@ struct Internals {
     // The procedure of each open dialog, for messages sent to it.
     std::map<HWND, HostDialogProc> dialogProcs;
     // ------------------------------------------------ threads, hooks, menus, shared memory
-    // Menus by handle: each item's text, identifier and submenu.
+    // Menus by handle: each item's text, identifier and submenu, and for a
+    // system menu whether it is a separator, grayed or checked.
     struct MenuEntry {
         std::optional<std::string> text;
         uint32_t id = 0;
         HMENU submenu = nullptr;
+        bool separator = false;
+        bool grayed = false;
+        bool checked = false;
     };
     std::map<HMENU, std::vector<MenuEntry>> menus;
     // The hook procedures running, innermost last: the chain each was called
@@ -72,6 +76,7 @@ void ResetInternals();
 // from an earlier world is unknown in the next one.
 HWND NewWindowHandle();
 HKEY NewKeyHandle();
+HMENU NewMenuHandle();
 
 // Fresh kernel handles (processes, blocks), never null nor
 // INVALID_HANDLE_VALUE and never handed out twice in one process.

@@ -1,10 +1,12 @@
 // What the options dialog's procedure and its operations share: the control
-// ids of template 20128, the two constant tables, the module state the
+// ids of template 20128, the names of the margin origins (the font sizes
+// are the dividers', in engine/divider_records.h), the module state the
 // procedure works on, and the operations themselves.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/divider_records.h"
 #include "platform/host_services.h"
 #include "platform/win32.h"
 #include "settings/divider_settings.h"
@@ -30,8 +32,14 @@ constexpr int32_t kLastPageSpin = 123;
 constexpr int32_t kHSpin = 124;
 constexpr int32_t kVSpin = 125;
 constexpr int32_t kOriginSpin = 126;
+constexpr int32_t kReplaceExistingBox = 127;  // dividerChoices' kReplaceExisting; hidden at first
+constexpr int32_t kBothMarginsBox = 128;      // dividerChoices' kBothMargins; hidden at first
 
-constexpr int kFontSizeCount = 15;
+// The item the dialog adds to its system menu: shows or hides the extra
+// choices, checked while they show. A system command, so below 0xF000 with
+// its low four bits clear.
+constexpr UINT kMoreChoicesCommand = 0x0120;
+
 constexpr int kOriginCount = 4;
 constexpr int kOriginNameSize = 15;
 constexpr int kDefaultFontIndex = 7;  // size 18, for a stored size the list lacks
@@ -41,7 +49,6 @@ constexpr double kAdjustmentLow = -1000.0;
 constexpr double kAdjustmentHigh = 1000.0;
 constexpr int32_t kAdjustmentLimit = 1000;
 
-extern const int8_t kFontSizes[kFontSizeCount];
 extern const char kOriginNames[kOriginCount][kOriginNameSize];
 
 // The record being edited and the document's measurement unit, set each
@@ -58,6 +65,13 @@ void StepOriginCombo(HWND dialog, int32_t delta);
 int16_t ReadPageRange(HWND dialog, int16_t* firstPage, int16_t* lastPage);
 int32_t ValidateAndStore(HWND dialog);
 int16_t RemoveFromDialog(HWND dialog);
+// The extra choices: "More choices" added to the system menu and, when they
+// show, the boxes with room made for them (at WM_INITDIALOG); shown or
+// hidden when the item is picked; read into dividerChoices by an accepted
+// OK while they show.
+void OpenExtraChoices(HWND dialog);
+void ToggleExtraChoices(HWND dialog);
+void StoreExtraChoices(HWND dialog);
 
 // A control's value as the host's control service reads it for the kind.
 int32_t GetControl(HWND dialog, int32_t controlId, ControlKind kind);

@@ -105,6 +105,11 @@ int32_t WINAPI OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
             HandleDeltaPos(dialog, wParam, reinterpret_cast<const NMUPDOWN*>(lParam));
             return TRUE;
         case WM_COMMAND: HandleCommand(dialog, LOWORD(wParam), HIWORD(wParam)); return FALSE;
+        case WM_SYSCOMMAND:
+            // The system keeps the low four bits of the command for itself.
+            if ((wParam & 0xFFF0u) != kMoreChoicesCommand) return FALSE;
+            ToggleExtraChoices(dialog);
+            return TRUE;
         default: return FALSE;
     }
 }
@@ -157,6 +162,7 @@ void InitOptionsDialog(HWND dialog) {
 
     UpdateEnableStates(dialog);
     if (record->autoAdjustV != 0) ApplyAutoV(dialog);
+    OpenExtraChoices(dialog);
 }
 
 void UpdateEnableStates(HWND dialog) {

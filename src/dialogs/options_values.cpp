@@ -1,6 +1,7 @@
 // What the options dialog reads from and writes to its controls: the font
 // size, the automatic V adjustment, the up-down steps, the page range and
-// the validation that OK runs before the record is stored.
+// the validation that OK runs before the record and the extra choices beside
+// it are stored.
 #include "dialogs/options_controls.h"
 #include "platform/host_services.h"
 #include "platform/wrap.h"
@@ -114,5 +115,6 @@ int32_t ValidateAndStore(HWND dialog) {
     record->rangeMode = GetControl(dialog, kAllPagesRadio, CheckState) != 0 ? 0 : 1;
     record->autoAdjustV = GetControl(dialog, kAutoAdjustVBox, CheckState);
     record->marginOrigin = Low16(origin);
+    StoreExtraChoices(dialog);
     return 1;
 }

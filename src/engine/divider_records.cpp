@@ -14,6 +14,8 @@ const char numberedDividerFormat[] = "^font(%s,8194)^size(%%d)^efx(plain)\xBB";
 static_assert(sizeof plainDividerFormat == 32);
 static_assert(sizeof numberedDividerFormat == 37);
 
+const int8_t kFontSizes[kFontSizeCount] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48};
+
 char plainDividerTemplate[kDividerTextSize] = {};
 char numberedDividerTemplate[kDividerTextSize] = {};
 

@@ -48,6 +48,11 @@ constexpr int16_t kRightMarginOriginFlags = 0x14;
 
 constexpr size_t kDividerTextSize = 100;
 
+// The font sizes a divider is made in, which the options dialog lists in
+// this order.
+constexpr int kFontSizeCount = 15;
+extern const int8_t kFontSizes[kFontSizeCount];
+
 // "^font(%s)^size(%%d)^efx(plain)" and the numbered form, each followed by
 // the divider glyph 0xBB of EngraverFontSet.
 extern const char plainDividerFormat[];

@@ -1,6 +1,6 @@
-// Finds the dividers of one font size by the text of their text blocks,
-// follows each one's chain to its layouts and page texts, and deletes the
-// page text records on the range once every scan has ended.
+// Finds the dividers of one font size, or of every size, by the text of
+// their text blocks, follows each one's chain to its layouts and page texts,
+// and deletes the page text records on the range once every scan has ended.
 //
 // Each record type is scanned once: the text blocks, then the layouts, then
 // the page texts, each into a list that grows with the document. The page
@@ -28,6 +28,17 @@ struct PageRange {
     int16_t toPage;
 };
 
+// The divider texts a removal looks for: both forms of each of its sizes.
+struct DividerTexts {
+    char texts[2 * kFontSizeCount][kDividerTextSize] = {};
+    int32_t count = 0;
+};
+
+void AddBothForms(int16_t fontSize, DividerTexts* texts) {
+    FormatDividerText(plainDividerTemplate, fontSize, texts->texts[texts->count++]);
+    FormatDividerText(numberedDividerTemplate, fontSize, texts->texts[texts->count++]);
+}
+
 // A text block holding a divider text: its number and its place among the
 // matching blocks in the order the scan visited them.
 struct MatchingBlock {
@@ -50,17 +61,18 @@ int32_t ReportedSize(RecordKey* blockKey) {
     return size;
 }
 
-// Whether the block's text is one of the two divider texts, byte for byte up
-// to its terminating zero. The buffer is zero-filled and its text ends at the
+// Whether the block's text is one of the divider texts, byte for byte up to
+// its terminating zero. The buffer is zero-filled and its text ends at the
 // reported size, whatever the host copies into it, so a block without a zero
 // of its own ends there. A buffer that cannot be had holds no divider.
-bool HoldsDividerText(RecordKey* blockKey, int32_t size, const char* plainText, const char* numberedText) {
+bool HoldsDividerText(RecordKey* blockKey, int32_t size, const DividerTexts& texts) {
     char* text = static_cast<char*>(std::calloc(static_cast<size_t>(size) + 1, 1));
     if (text == nullptr) return false;
     int32_t loadSize = size;
     HostLoadRecord(kTextBlockTag, blockKey, text, &loadSize, HostInterfaceVersion);
     text[size] = '\0';
-    const bool matches = std::strcmp(text, plainText) == 0 || std::strcmp(text, numberedText) == 0;
+    bool matches = false;
+    for (int32_t i = 0; i < texts.count && !matches; ++i) matches = std::strcmp(text, texts.texts[i]) == 0;
     std::free(text);
     return matches;
 }
@@ -76,12 +88,12 @@ bool NextRecord(uint32_t tag, RecordKey* key, Record* record) {
 // Lists the text blocks holding a divider text, visiting them from number 0
 // on. A block whose size cannot be had ends the scan as the last block does;
 // so does a list that cannot grow, and the blocks listed are still followed.
-void ScanTextBlocks(const char* plainText, const char* numberedText, GrowingList<MatchingBlock>* blocks) {
+void ScanTextBlocks(const DividerTexts& texts, GrowingList<MatchingBlock>* blocks) {
     RecordKey key = {0, 0};
     while (Low16(HostNextRecord(kTextBlockTag, &key, nullptr, 0, HostInterfaceVersion)) != 0) {
         const int32_t size = ReportedSize(&key);
         if (size < 0) return;
-        if (!HoldsDividerText(&key, size, plainText, numberedText)) continue;
+        if (!HoldsDividerText(&key, size, texts)) continue;
         if (!Append(blocks, MatchingBlock{key.number, blocks->count})) return;
     }
 }
@@ -126,25 +138,18 @@ bool ScanPageTexts(PageRange range, GrowingList<PageTextOnRange>* texts) {
     return true;
 }
 
-}  // namespace
-
-int32_t RemoveDividers(int16_t fromPage, int16_t toPage, int16_t fontSize) {
+int32_t RemoveMatching(PageRange range, const DividerTexts& texts) {
     GrowingList<RecordKey> collected;
     if (!Reserve(&collected, static_cast<size_t>(kRemovalCapacity))) return 0;
-
-    char plainText[kDividerTextSize] = {};
-    char numberedText[kDividerTextSize] = {};
-    FormatDividerText(plainDividerTemplate, fontSize, plainText);
-    FormatDividerText(numberedDividerTemplate, fontSize, numberedText);
 
     // Without a matching block the layouts are not scanned, and without a
     // layout of one the page texts are not.
     GrowingList<MatchingBlock> blocks;
     RemovalFindings findings;
-    ScanTextBlocks(plainText, numberedText, &blocks);
+    ScanTextBlocks(texts, &blocks);
     if (blocks.count > 0) findings.layoutsComplete = ScanLayouts(&blocks, &findings.layouts);
     if (findings.layouts.count > 0) {
-        findings.pageTextsComplete = ScanPageTexts(PageRange{fromPage, toPage}, &findings.pageTexts);
+        findings.pageTextsComplete = ScanPageTexts(range, &findings.pageTexts);
     }
     // A list that could not grow leaves out what it cannot place for sure:
     // nothing is deleted that was not collected in full.
@@ -160,4 +165,18 @@ int32_t RemoveDividers(int16_t fromPage, int16_t toPage, int16_t fontSize) {
     const int32_t count = collected.count;
     Release(&collected);
     return count;
+}
+
+}  // namespace
+
+int32_t RemoveDividers(int16_t fromPage, int16_t toPage, int16_t fontSize) {
+    DividerTexts texts;
+    AddBothForms(fontSize, &texts);
+    return RemoveMatching(PageRange{fromPage, toPage}, texts);
+}
+
+int32_t RemoveEveryDivider(int16_t fromPage, int16_t toPage) {
+    DividerTexts texts;
+    for (int8_t fontSize : kFontSizes) AddBothForms(fontSize, &texts);
+    return RemoveMatching(PageRange{fromPage, toPage}, texts);
 }

@@ -1,5 +1,6 @@
-// Puts one divider into every gap between two consecutive staff systems on
-// every page of the range in dividerSettings.
+// Puts one divider, or with "At both margins" two, into every gap between
+// two consecutive staff systems on every page of the range in
+// dividerSettings.
 //
 // Positions are integer EVPUs decreasing downward. Every intermediate is a
 // wrapping 32-bit value and every stored position its low 16 bits, so any
@@ -10,6 +11,7 @@
 #include "helperlib/helper_calls.h"
 #include "platform/host_services.h"
 #include "platform/wrap.h"
+#include "settings/divider_choices.h"
 #include "settings/divider_settings.h"
 
 namespace {
@@ -34,6 +36,25 @@ bool AskLayout(int16_t system, SystemLayoutInfo* info) {
     *info = SystemLayoutInfo{};
     info->infoSize = kSystemLayoutInfoSize;
     return Low16(HelperGetLayoutInfo(system, info, 0)) == 0;
+}
+
+// One divider at the vertical position: its text block and layout, then its
+// page text, H measured from the right margin or from the left.
+bool PutDivider(int16_t page, int16_t vPosition, bool rightOrigin) {
+    const int16_t layoutNumber = CreateDividerText();
+    if (layoutNumber == 0) return false;
+
+    const int16_t hAdjust = dividerSettings.hAdjust;
+    PageTextRecord text = {};
+    text.textLayout = layoutNumber;
+    text.startPage = page;
+    text.endPage = page;
+    text.flags = rightOrigin ? kRightMarginOriginFlags : 0;
+    text.hOffset = rightOrigin ? Low16(Neg32(hAdjust)) : hAdjust;
+    text.vPosition = vPosition;
+
+    RecordKey key = {page, -1};
+    return Low16(HostCreateRecord(kPageTextTag, &key, &text, sizeof text, HostInterfaceVersion)) != 0;
 }
 
 // The divider of the gap below the upper system; runningPos moves from the
@@ -68,25 +89,20 @@ bool PlaceGap(int16_t page, int16_t upperSystem, bool rightOrigin, int32_t* runn
         firstLineY = Sub32(Sub32(*runningPos, lower.spaceAbove), lower.topLineDrop);
     }
 
-    const int16_t layoutNumber = CreateDividerText();
-    if (layoutNumber == 0) return false;
-
     const DividerSettings& settings = dividerSettings;
-    PageTextRecord text = {};
-    text.textLayout = layoutNumber;
-    text.startPage = page;
-    text.endPage = page;
-    text.flags = rightOrigin ? kRightMarginOriginFlags : 0;
-    text.hOffset = rightOrigin ? Low16(Neg32(settings.hAdjust)) : settings.hAdjust;
+    int16_t vPosition;
     if (settings.vMethod == kBoundariesMethod) {
-        text.vPosition = Low16(Add32(Add32(*runningPos, halfGap), settings.vAdjust));
+        vPosition = Low16(Add32(Add32(*runningPos, halfGap), settings.vAdjust));
     } else {
         const int32_t middle = Add32(lastLineY, Div32(Sub32(firstLineY, lastLineY), 2));
-        text.vPosition = Low16(Add32(middle, settings.vAdjust));
+        vPosition = Low16(Add32(middle, settings.vAdjust));
     }
-
-    RecordKey key = {page, -1};
-    return Low16(HostCreateRecord(kPageTextTag, &key, &text, sizeof text, HostInterfaceVersion)) != 0;
+    // At both margins: one from the left, then its mirror from the right,
+    // whatever the page's margin origin.
+    if (ChoiceInEffect(kBothMargins)) {
+        return PutDivider(page, vPosition, false) && PutDivider(page, vPosition, true);
+    }
+    return PutDivider(page, vPosition, rightOrigin);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
-// Divider placement over the page range held in dividerSettings.
+// Divider placement over the page range held in dividerSettings: one divider
+// in each gap, or two with kBothMargins in effect (ChoiceInEffect), one
+// measured from each margin.
 #pragma once
 
 #include <cstdint>

@@ -117,6 +117,10 @@ typedef intptr_t(WINAPI* FARPROC)();
 #define LBN_SELCHANGE 1
 #define CB_ADDSTRING 0x0143
 #define EM_SETSEL 0x00B1
+#define BM_GETCHECK 0x00F0
+#define BM_SETCHECK 0x00F1
+#define BST_UNCHECKED 0x0000
+#define BST_CHECKED 0x0001
 #define EM_LIMITTEXT 0x00C5
 #define UDM_SETRANGE (WM_USER + 101)
 #define UDN_FIRST (0U - 721)
@@ -184,6 +188,7 @@ LSTATUS WINAPI RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LP
                                 LPDWORD dataSize);
 LSTATUS WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
                               DWORD dataSize);
+LSTATUS WINAPI RegDeleteValueA(HKEY key, LPCSTR valueName);
 LSTATUS WINAPI RegCloseKey(HKEY key);
 
 // ---------------------------------------------------------------- menu command publisher
@@ -241,6 +246,47 @@ HMENU WINAPI GetSubMenu(HMENU menu, int position);
 int WINAPI GetMenuItemCount(HMENU menu);
 int WINAPI GetMenuStringA(HMENU menu, UINT item, LPSTR text, int maxCount, UINT flags);
 UINT WINAPI GetMenuItemID(HMENU menu, int position);
+
+// ---------------------------------------------------------------- the options dialog's extra choices
+// A dialog's system menu, and showing, hiding and moving its controls.
+
+struct POINT {
+    LONG x;
+    LONG y;
+};
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+typedef RECT* LPRECT;
+typedef POINT* LPPOINT;
+
+#define WM_SYSCOMMAND 0x0112
+#define MF_STRING 0x00000000L
+#define MF_UNCHECKED 0x00000000L
+#define MF_GRAYED 0x00000001L
+#define MF_CHECKED 0x00000008L
+#define MF_SEPARATOR 0x00000800L
+#define SW_HIDE 0
+#define SW_SHOW 5
+#define SWP_NOSIZE 0x0001
+#define SWP_NOMOVE 0x0002
+#define SWP_NOZORDER 0x0004
+#define SWP_NOACTIVATE 0x0010
+
+HMENU WINAPI GetSystemMenu(HWND window, BOOL revert);
+BOOL WINAPI AppendMenuA(HMENU menu, UINT flags, UINT_PTR id, LPCSTR text);
+DWORD WINAPI CheckMenuItem(HMENU menu, UINT item, UINT check);
+BOOL WINAPI ShowWindow(HWND window, int command);
+HWND WINAPI GetFocus();
+BOOL WINAPI GetWindowRect(HWND window, LPRECT rect);
+BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+// Dialog units into the dialog's pixels.
+BOOL WINAPI MapDialogRect(HWND dialog, LPRECT rect);
+// Points from one window's client area to another's; a null window is the screen.
+int WINAPI MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
 
 // Named shared memory.
 HANDLE WINAPI CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES security, DWORD protect,

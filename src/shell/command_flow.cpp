@@ -4,10 +4,12 @@
 #include "dialogs/confirm_dialog.h"
 #include "dialogs/options_dialog.h"
 #include "engine/divider_records.h"
+#include "engine/divider_removal.h"
 #include "engine/placement.h"
 #include "engine/score_queries.h"
 #include "helperlib/helper_binding.h"
 #include "platform/host_services.h"
+#include "settings/divider_choices.h"
 #include "settings/divider_settings.h"
 
 namespace {
@@ -54,6 +56,14 @@ int32_t RunCommand(HWND ownerWindow) {
     HostPrePlacement(1, 0, HostInterfaceVersion);
     // Set before placement, so the settings are saved even if it fails.
     dividerSettings.saveOnExit = 1;
+
+    // Replacing: the dividers already on the range go first, of every size,
+    // so that a run after the layout changed leaves one in each gap and a
+    // second run doubles none. Nothing is said of them; placement reports
+    // as ever.
+    if (ChoiceInEffect(kReplaceExisting)) {
+        RemoveEveryDivider(dividerSettings.firstPage, dividerSettings.lastPage);
+    }
 
     if (!PlaceDividers(ownerWindow)) {
         MessageBoxA(ownerWindow, kPlacementErrorText, kPlacementErrorCaption, MB_ICONERROR);

@@ -7,6 +7,7 @@
 #include "platform/host_services.h"
 #include "platform/wrap.h"
 #include "publisher/menu_publisher.h"
+#include "settings/divider_choices.h"
 #include "settings/divider_settings.h"
 #include "shell/command_flow.h"
 #include "shell/module_state.h"
@@ -45,6 +46,8 @@ int32_t WINAPI FinaleExtensionVersion(int32_t value) {
 int32_t WINAPI FinaleExtensionInit(HWND hostWindow, int32_t) {
     LoadShowWarning(&showWarning);
     LoadDividerSettings(&dividerSettings);
+    LoadDividerChoices(&dividerChoices);
+    storedChoices = dividerChoices;
     dividerSettings.saveOnExit = 0;
     StartMenuPublisher(moduleInstance, hostWindow, hostVersionValue, kMenuText, kProgramName);
     return 1;
@@ -66,7 +69,10 @@ int32_t WINAPI FinaleExtensionInvoke(HWND ownerWindow, int32_t, int32_t, int32_t
 
 int32_t WINAPI FinaleExtensionTerminate(int32_t) {
     StopMenuPublisher();
-    if (dividerSettings.saveOnExit != 0) SaveDividerSettings(&dividerSettings);
+    if (dividerSettings.saveOnExit != 0) {
+        SaveDividerSettings(&dividerSettings);
+        SaveDividerChoices(&dividerChoices, &storedChoices);
+    }
     const int32_t status = SaveShowWarning(showWarning);
     ReleaseHelperLibrary();
     return status;

@@ -18,9 +18,10 @@ usage: guide_check.py --native RUNNER [--keep FOLDER]
 - The body speaks the engraver's words: none of PROGRAMMERS_WORDS outside
   the closing developer appendix, in its text or in its pictures' alternative
   texts and titles; every style rule is used.
-- Every control of the options dialog has its row, saying what it does and
-  pointing at a chapter of the guide that exists; every size the story's
-  steps pick by name is the size of the dividers that run placed.
+- Every control of the options dialog that shows as it opens has its row,
+  saying what it does and pointing at a chapter of the guide that exists;
+  every size the story's steps pick by name is the size of the dividers
+  that run placed.
 - Every message of the plug-in appears in a step of a run, word for word.
 - The page is self-contained: no script, nothing fetched.
 
@@ -350,12 +351,27 @@ def check_style(guide, where):
     check(not unused, f"{where}: style rules for classes the page does not use: {unused}")
 
 
+def hidden_controls(script, dialog):
+    """The controls of a dialog that start hidden (NOT WS_VISIBLE): not there when it opens."""
+    with open(script, encoding="latin-1") as file:
+        body = re.search(rf"^{dialog}\s+DIALOG\b(.*?)^END\b", file.read(), re.M | re.S).group(1)
+    return {int(number) for number, rest in re.findall(r'CONTROL\s+"(?:[^"]|"")*"\s*,\s*(\d+)(.*?)(?=CONTROL|$)',
+                                                        body, re.S) if re.search(r"NOT\s+WS_VISIBLE", rest)}
+
+
 def check_guide(guide, text, work, where, pictures, story):
     check("<script" not in text.lower() and not re.search(r"\son[a-z]+=", text), f"{where}: the page has a script")
     check("<link" not in text and "@import" not in text, f"{where}: the page loads a style sheet")
-    for source in guide.sources:
+    # A control hidden as the dialog opens is not checked, nor its row's link.
+    hidden = hidden_controls(render_pages.DIALOG_TEMPLATES, render_pages.OPTIONS_DIALOG)
+    sources = list(guide.sources)
+    for number in hidden:
+        link = guide.controls.get(number, ["", None])[1]
+        if link in sources:
+            sources.remove(link)
+    for source in sources:
         check(source.startswith("data:") or source.startswith("#"), f"{where}: the page fetches {source}")
-    for source in guide.sources:
+    for source in sources:
         if source.startswith("#"):
             check(source[1:] in guide.ids, f"{where}: the link {source} leads nowhere")
     check_drawings(guide, work, where)
@@ -368,6 +384,8 @@ def check_guide(guide, text, work, where, pictures, story):
 
     templates = render_pages.read_dialog_templates(render_pages.DIALOG_TEMPLATES)
     for number, label, _ in templates[render_pages.OPTIONS_DIALOG]["controls"]:
+        if number in hidden:
+            continue
         row = guide.controls.get(number)
         if not check(row is not None, f"{where}: control {number} has no row"):
             continue

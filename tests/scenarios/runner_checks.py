@@ -140,6 +140,16 @@ MALFORMED = [
     ("Alt with a letter no control underlines",
      '{"invocations": [{"ui": [{"dialog": 20129, "actions": [["key", "Alt+D"], ["key", "Alt+Q"]]}]}]}',
      "invocations[0].ui[0].actions[1]: no control of dialog 20129 underlines the letter Q"),
+    ("Alt+Space spelt otherwise", '{"invocations": [{"ui": [{"dialog": 20129, "actions": [["key", "Alt+space"]]}]}]}',
+     "invocations[0].ui[0].actions[0][1]: expected a key: Tab, Shift+Tab, Enter"),
+    ("Alt with the letter of a hidden control",
+     '{"invocations": [{"ui": [{"dialog": 20129, "actions": [["click", 6]]},'
+     ' {"dialog": 20128, "actions": [["key", "Alt+E"]]}]}]}',
+     "invocations[0].ui[1].actions[0]: no control of dialog 20128 underlines the letter E"),
+    ("Move picked from the system menu",
+     '{"invocations": [{"ui": [{"dialog": 20129, "actions": [["click", 6]]},'
+     ' {"dialog": 20128, "actions": [["key", "Alt+Space"], ["keys", "m"]]}]}]}',
+     "invocations[0].ui[1].actions[1]: moving the dialog from its system menu is not simulated"),
     ("unknown start", '{"invocations": [{"start": "menu"}]}',
      "invocations[0].start: expected \"call\", \"menuKeyboard\", \"menuMouse\" or \"otherProgram\""),
     ("a changed score's system without its height",

@@ -4,7 +4,8 @@
 generator: every scenario the generator makes is one the runner accepts (a
 malformed one would stop the soak as the generator's fault), and over a few
 hundred scenarios every feature of FEATURES is used and the runs reach the
-options dialog, place dividers and remove them.
+options dialog, open it with the extra choices shown, place dividers and
+remove them.
 
 shrinker: a scenario that "differs" while it holds one given message box
 answer is shrunk to that answer alone, and one whose difference needs two
@@ -32,7 +33,7 @@ SCENARIOS = 300
 def check_generator(checks, runner):
     rng = random.Random(20)
     used = {name: 0 for name, _ in features.FEATURES + features.KINDS}
-    reached = {"options dialog": 0, "placement": 0, "removal": 0}
+    reached = {"options dialog": 0, "placement": 0, "removal": 0, "options dialog opened with the extra choices": 0}
     malformed = []
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, "scenario.json")
@@ -51,6 +52,8 @@ def check_generator(checks, runner):
             reached["options dialog"] += 20128 in dialogs
             reached["placement"] += "HostCreateRecord" in result["hostCalls"]
             reached["removal"] += "HostDeleteRecord" in result["hostCalls"]
+            reached["options dialog opened with the extra choices"] += any(
+                "127" in ui.get("opened", {}) for run in result["invocations"] for ui in run["ui"])
     checks(not malformed, f"the runner accepts all {SCENARIOS} generated scenarios" +
            "".join("\n" + m for m in malformed[:3]))
     for name, count in used.items():

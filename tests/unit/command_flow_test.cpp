@@ -12,6 +12,7 @@
 #include "helperlib/helper_binding.h"
 #include "platform/host_services.h"
 #include "publisher/publisher_state.h"
+#include "settings/divider_choices.h"
 #include "settings/divider_settings.h"
 #include "shell/entry_points.h"
 #include "shell/module_state.h"
@@ -454,4 +455,109 @@ TEST_F(CommandFlowTest, TemplatesAreMadeAgainAtEveryInvocation) {
     std::memset(numberedDividerTemplate, 'x', 20);
     EXPECT_EQ(Low16Bits(Invoke()), 1);
     EXPECT_TRUE(TemplatesPrepared());
+}
+
+// ---------------------------------------------------------------- the extra choices beside the record
+
+// Initialisation reads the extra choices beside the record; termination
+// writes them back only when it writes the record. Switched off, it writes
+// nothing, unless they were read on: then the value goes.
+TEST_F(CommandFlowTest, TheChoicesAreReadAndWrittenWithTheRecord) {
+    struct Case {
+        const char* name;
+        const char* stored;  // hex; null: no value
+        uint32_t loaded;
+        bool placementStarted;
+        uint32_t changedTo;
+        const char* after;  // hex; null: no value
+    };
+    const uint32_t shown = kChoicesShown;
+    const Case cases[] = {
+        {"no value, no placement", nullptr, 0, false, 0, nullptr},
+        {"no value, a placement switched off", nullptr, 0, true, 0, nullptr},
+        {"Replace shown, no placement: kept though changed", "05000000", shown | kReplaceExisting, false, 0,
+         "05000000"},
+        {"shown, a placement switched off: the value goes", "04000000", shown, true, 0, nullptr},
+        {"no value, a placement with Replace ticked", nullptr, 0, true, shown | kReplaceExisting, "05000000"},
+        {"not understood, a placement switched off: left as it is", "0400000000", 0, true, 0, "0400000000"},
+        {"ticks without the show bit, a placement switched off: left as they are", "03000000", 0, true, 0,
+         "03000000"},
+        {"not understood, a placement with both margins", "0f000000", 0, true, shown | kBothMargins,
+         "06000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Reset();
+        if (c.stored != nullptr) sim::PutRegistryValue(kKey, "UserExtras", REG_BINARY, FromHex(c.stored));
+        dividerChoices.flags = 0xFFFFFFFFu;
+
+        Init();
+        EXPECT_EQ(dividerChoices.flags, c.loaded);
+        if (c.placementStarted) dividerSettings.saveOnExit = 1;
+        dividerChoices.flags = c.changedTo;
+        EXPECT_EQ(Terminate(), ERROR_SUCCESS);
+
+        EXPECT_EQ(StoredHex("UserExtras"), c.after == nullptr ? "(absent)" : c.after);
+        EXPECT_EQ(StoredHex("UserDialog") != "(absent)", c.placementStarted);
+        EXPECT_EQ(sim::W().openKeys, 0);
+    }
+}
+
+// With Replace ticked and shown, OK takes away every divider on the range, of any
+// size and either form, after HostPrePlacement and before the first new
+// record; what is not a divider, and what lies off the range, stays.
+TEST_F(CommandFlowTest, ReplaceRemovesEveryDividerOnTheRangeBeforePlacing) {
+    const sim::SystemModel system{.spaceAbove = 100, .height = 400, .topLineDrop = 80, .lastLineRise = 120};
+    sim::SetScore(std::vector<sim::PageModel>(4, sim::PageModel{{system, system}}));
+    StoreShowWarning(0);
+    // Pages 2 to 3 of four, size 24, Replace ticked.
+    sim::PutRegistryValue(kKey, "UserDialog", REG_BINARY,
+                          FromHex("0200 0300 0000 0000 1800 0000 0100 00000000 0000 00000000 00000000 0400"));
+    sim::PutRegistryValue(kKey, "UserExtras", REG_BINARY, FromHex("05000000"));
+    const char* texts[] = {"^font(EngraverFontSet)^size(12)^efx(plain)\xBB",
+                           "^font(EngraverFontSet,8194)^size(48)^efx(plain)\xBB",
+                           "^font(Times)^size(10)Page"};
+    // On each page an old size-12 divider (sub 0), a numbered 48 (sub 1) and a heading (sub 2).
+    int16_t number = 1;
+    for (int16_t page = 1; page <= 4; ++page) {
+        for (int16_t sub = 0; sub < 3; ++sub, ++number) {
+            sim::PutTextBlock(number, texts[sub]);
+            sim::PutTextLayout({number, 0}, number);
+            sim::PutPageText({page, sub}, number);
+        }
+    }
+    Init();
+    sim::W().driveDialog = [](sim::UiEvent& dialog) {
+        sim::ClickControl(dialog.window, 109);  // Selected pages, 2 to 3
+        sim::TypeText(dialog.window, 110, "2");
+        sim::TypeText(dialog.window, 112, "3");
+        sim::ClickControl(dialog.window, IDOK);
+    };
+
+    EXPECT_EQ(Low16Bits(Invoke()), 1);
+
+    EXPECT_TRUE(MessageBoxes().empty()) << "a replacement is as silent as a placement";
+    std::vector<sim::Key> deleted;
+    for (const auto& [tag, key] : sim::W().deletions) deleted.push_back(key);
+    // Found block by block: (2, 0), (2, 1), (3, 0), (3, 1); the last found goes first.
+    EXPECT_EQ(deleted, (std::vector<sim::Key>{{3, 1}, {3, 0}, {2, 1}, {2, 0}}));
+    std::vector<std::pair<sim::Key, int16_t>> pageTexts;
+    for (const auto& [key, bytes] : sim::W().records[tags::PageText])
+        pageTexts.push_back({key, Int16At(bytes, 0)});
+    EXPECT_EQ(pageTexts, (std::vector<std::pair<sim::Key, int16_t>>{{{1, 0}, 1},
+                                                                    {{1, 1}, 2},
+                                                                    {{1, 2}, 3},
+                                                                    {{2, 2}, 6},
+                                                                    {{2, 3}, 13},
+                                                                    {{3, 2}, 9},
+                                                                    {{3, 3}, 14},
+                                                                    {{4, 0}, 10},
+                                                                    {{4, 1}, 11},
+                                                                    {{4, 2}, 12}}));
+    EXPECT_EQ(sim::W().records[tags::TextBlock].size(), 14u) << "the old blocks and layouts stay";
+    const size_t prePlacement = IndexInLog("HostPrePlacement(1,0)");
+    const size_t firstDeletion = IndexInLog("HostDeleteRecord(0x4f027054)");
+    const size_t firstCreation = IndexInLog("HostCreateRecord(0x7478626c)");
+    EXPECT_LT(prePlacement, firstDeletion);
+    EXPECT_LT(firstDeletion, firstCreation);
 }

@@ -54,8 +54,9 @@ constexpr uint32_t UDS_NOTHOUSANDS = 0x00000080;
 
 using namespace win32;
 
-// Every control is a visible child.
+// Every control is a visible child, but for the hidden extra choices.
 constexpr uint32_t kChild = WS_CHILD | WS_VISIBLE;
+constexpr uint32_t kHiddenChild = WS_CHILD;
 // The up-down controls of the adjustments and the origin combo box.
 constexpr uint32_t kPlainUpDown = kChild | UDS_AUTOBUDDY | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS;
 // The page up-downs, which write their position into their buddy.
@@ -122,6 +123,9 @@ const DialogRow kOptionsDialog = {
         {120, "COMBOBOX", "", 181, 121, 73, 41,
          kChild | CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP},
         {126, "msctls_updown32", "", 249, 121, 10, 14, kPlainUpDown},
+        {127, "BUTTON", "Replace &existing dividers", 56, 163, 110, 10,
+         kHiddenChild | BS_AUTOCHECKBOX | WS_TABSTOP},
+        {128, "BUTTON", "At &both margins", 172, 163, 90, 10, kHiddenChild | BS_AUTOCHECKBOX | WS_TABSTOP},
         {1, "BUTTON", "OK", 104, 167, 40, 14, kChild | BS_DEFPUSHBUTTON | WS_TABSTOP},
         {2, "BUTTON", "Cancel", 153, 167, 40, 14, kChild | BS_PUSHBUTTON | WS_TABSTOP},
         {121, "BUTTON", "&Remove", 222, 167, 40, 14, kChild | BS_PUSHBUTTON | WS_TABSTOP},
@@ -200,16 +204,17 @@ TEST_F(DialogTemplatesTest, OptionsDialogTemplate) { ExpectDialog(kOptionsDialog
 
 TEST_F(DialogTemplatesTest, ConfirmationTemplate) { ExpectDialog(kConfirmDialog); }
 
-// No control of either dialog starts disabled or hidden: each carries
-// exactly the visible-child bits besides its own, checked apart from the
-// tables so that a WS_DISABLED slipped into a row and the script alike is
-// caught.
-TEST_F(DialogTemplatesTest, EveryControlStartsAsAnEnabledVisibleChild) {
+// No control of either dialog starts disabled, and only the extra choices
+// (127 and 128) start hidden: each other carries exactly the visible-child
+// bits besides its own, checked apart from the tables so that a WS_DISABLED
+// or a NOT WS_VISIBLE slipped into a row and the script alike is caught.
+TEST_F(DialogTemplatesTest, EveryControlStartsEnabledAndOnlyTheExtraChoicesHidden) {
     constexpr uint32_t kDisabled = 0x08000000;  // WS_DISABLED
     for (const sim::DialogTemplate& dialog : sim::DialogTemplates()) {
         for (const sim::ControlTemplate& control : dialog.controls) {
             SCOPED_TRACE("dialog " + std::to_string(dialog.id) + ", control " + std::to_string(control.id));
-            EXPECT_EQ(control.style & kChild, kChild);
+            const bool extra = dialog.id == 20128 && (control.id == 127 || control.id == 128);
+            EXPECT_EQ(control.style & kChild, extra ? kHiddenChild : kChild);
             EXPECT_EQ(control.style & kDisabled, 0u);
         }
     }

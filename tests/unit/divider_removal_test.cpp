@@ -687,3 +687,98 @@ TEST_F(RemovalTest, HostFailingAnyRecordCallNeverWidensWhatIsDeleted) {
         }
     }
 }
+
+// ---------------------------------------------------------------- every size at once
+
+// The sizes the plug-in makes dividers in, written out here.
+const int kEverySize[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48};
+
+std::string PlainText(const std::string& size) {
+    return "^font(EngraverFontSet)^size(" + size + ")^efx(plain)\xBB";
+}
+std::string NumberedText(const std::string& size) {
+    return "^font(EngraverFontSet,8194)^size(" + size + ")^efx(plain)\xBB";
+}
+
+// Both forms of each of the fifteen sizes match, with the same exactness as
+// one size's removal; a size the plug-in does not make does not.
+TEST_F(RemovalTest, EveryDividerOfEverySizeInEitherForm) {
+    struct Row {
+        std::string name;
+        std::string text;
+        bool matches;
+    };
+    std::vector<Row> rows;
+    for (int size : kEverySize) {
+        rows.push_back({"plain " + std::to_string(size), PlainText(std::to_string(size)), true});
+        rows.push_back({"numbered " + std::to_string(size), NumberedText(std::to_string(size)), true});
+    }
+    for (const char* size : {"13", "7", "50", "0", "-14", "014", "14 ", "140"}) {
+        rows.push_back({std::string("plain ") + size, PlainText(size), false});
+        rows.push_back({std::string("numbered ") + size, NumberedText(size), false});
+    }
+    rows.push_back({"plain 14 with one more character", PlainText("14") + "x", false});
+    rows.push_back({"plain 48 without 0xBB", PlainText("48").substr(0, PlainText("48").size() - 1), false});
+    rows.push_back({"another font", "^font(Times)^size(14)^efx(plain)\xBB", false});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        sim::Reset();
+        PutDivider(1, row.text, 1, {{2, 0}});
+        const Snapshot before = Records();
+
+        EXPECT_EQ(RemoveEveryDivider(1, 5), row.matches ? 1 : 0);
+
+        ExpectOnlyDeleted(before, row.matches ? std::vector<sim::Key>{{2, 0}} : std::vector<sim::Key>{});
+        ExpectNoViolations();
+    }
+}
+
+TEST_F(RemovalTest, EveryDividerOnTheRangeGoesAndNothingElse) {
+    // Pages 1 to 6: dividers of sizes 12, 14 and 24, one numbered 36, and a
+    // heading that is no divider, each with records of its own.
+    const std::string texts[] = {kPlain12, kPlain14, kPlain24, NumberedText("36"),
+                                 "^font(Times)^size(10)Page"};
+    int16_t number = 1;
+    for (int16_t page = 1; page <= 6; ++page) {
+        int16_t sub = 0;
+        for (const std::string& text : texts) {
+            PutDivider(number, text, number, {{page, sub}});
+            ++number;
+            ++sub;
+        }
+    }
+    const Snapshot before = Records();
+
+    EXPECT_EQ(RemoveEveryDivider(2, 4), 12);
+
+    // In the order the blocks were visited, the last one found first.
+    std::vector<sim::Key> deleted;
+    for (int16_t page = 4; page >= 2; --page) {
+        for (int16_t sub = 3; sub >= 0; --sub) deleted.push_back({page, sub});
+    }
+    ExpectOnlyDeleted(before, deleted);
+    EXPECT_EQ(RemoveEveryDivider(2, 4), 0) << "a second removal finds nothing";
+}
+
+// Looking for thirty texts instead of two costs no host call more: the same
+// calls a record as one size's removal, and one deletion a divider.
+TEST_F(RemovalTest, EveryDividerCostsWhatOneSizeCosts) {
+    const std::string texts[] = {kPlain14, kPlain12, NumberedText("48"), kPlain24,
+                                 "^font(Times)^size(10)Page"};
+    int16_t number = 1;
+    for (int16_t page = 1; page <= 20; ++page) {
+        for (int16_t sub = 0; sub < 10; ++sub, ++number)
+            PutDivider(number, texts[sub % 5], number, {{page, sub}});
+    }
+    const int blocks = 200;
+    const int dividers = 160;
+
+    EXPECT_EQ(RemoveEveryDivider(1, 20), dividers);
+
+    const std::map<std::string, int>& calls = sim::W().hostCalls;
+    EXPECT_EQ(Count(calls, "HostNextRecord"), (blocks + 1) + (blocks + 1) + blocks);
+    EXPECT_EQ(Count(calls, "HostLoadRecord"), 2 * blocks + 1);
+    EXPECT_EQ(Count(calls, "HostDeleteRecord"), dividers);
+    EXPECT_EQ(NamesCalled(calls),
+              (std::vector<std::string>{"HostDeleteRecord", "HostLoadRecord", "HostNextRecord"}));
+}

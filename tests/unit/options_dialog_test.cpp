@@ -19,6 +19,7 @@
 #include "engine/divider_records.h"
 #include "options_dialog_boxes.h"
 #include "platform/host_services.h"
+#include "settings/divider_choices.h"
 #include "settings/divider_settings.h"
 #include "sim_fixture.h"
 
@@ -51,6 +52,8 @@ constexpr int32_t LastPageSpin = 123;
 constexpr int32_t HSpin = 124;
 constexpr int32_t VSpin = 125;
 constexpr int32_t OriginSpin = 126;
+constexpr int32_t ReplaceExisting = 127;
+constexpr int32_t BothMargins = 128;
 }  // namespace id
 
 using namespace options_boxes;
@@ -61,7 +64,7 @@ Box ErasedBox(int count) {
 // ---------------------------------------------------------------- the user
 
 struct Act {
-    enum Kind { Click, Select, Type, Spin } kind;
+    enum Kind { Click, Select, Type, Spin, MoreChoices } kind;
     int32_t control;
     int32_t index = 0;
     std::string text = {};
@@ -94,6 +97,13 @@ Act Refused(Act act) {
     act.expected = sim::UserAction::Disabled;
     return act;
 }
+Act Hidden(Act act) {
+    act.expected = sim::UserAction::Hidden;
+    return act;
+}
+// "More choices" picked from the system menu with the keyboard: Alt+Space,
+// then its letter.
+Act MoreChoices() { return Make(Act::MoreChoices, 0); }
 
 std::string Describe(const Act& act) {
     const std::string control = std::to_string(act.control);
@@ -102,6 +112,7 @@ std::string Describe(const Act& act) {
         case Act::Select: return "select " + control + " entry " + std::to_string(act.index);
         case Act::Type: return "type \"" + act.text + "\" into " + control;
         case Act::Spin: return std::string(act.up ? "up" : "down") + " arrow of " + control;
+        case Act::MoreChoices: return "More choices";
     }
     return "?";
 }
@@ -112,6 +123,11 @@ sim::UserOutcome Perform(HWND dialog, const Act& act) {
         case Act::Select: return sim::SelectItem(dialog, act.control, act.index);
         case Act::Type: return sim::TypeText(dialog, act.control, act.text);
         case Act::Spin: return sim::SpinUpDown(dialog, act.control, act.up);
+        case Act::MoreChoices: {
+            const sim::UserOutcome opened =
+                sim::PressKey(dialog, model::KeyPress{model::vk::kSpace, false, true});
+            return opened.action != sim::UserAction::Performed ? opened : sim::TypeKey(dialog, 'o');
+        }
     }
     return {};
 }
@@ -279,6 +295,7 @@ class OptionsDialogTest : public SimTest {
     void SetUp() override {
         SimTest::SetUp();
         PrepareDividerTemplates("EngraverFontSet");
+        dividerChoices.flags = 0;
         Fresh();
     }
     // A fresh world for one row of a table.
@@ -1326,6 +1343,245 @@ TEST_F(OptionsDialogTest, OkAfterARemoveThatFoundNothingIsAccepted) {
     ExpectBoxes(out, {kQuestionBox, kNoneFoundBox});
     EXPECT_EQ(out.result, 1);
     EXPECT_EQ(FieldValue(record.dialogAccepted), 1);
+}
+
+// ---------------------------------------------------------------- the extra choices
+
+bool Opened(const Outcome& out, int32_t control) { return out.dialog.opened.count(control) != 0; }
+
+// Switched off, the boxes are not there for the user: left out of what the
+// dialog showed, unreachable by a click, and never sent a message. Shown,
+// they open as dividerChoices holds them, each set by one BM_SETCHECK; More
+// choices shows them at once, unticked, and hides them again unticking
+// both; only an accepted OK stores the ticks, and Remove takes the
+// dividers of the chosen size alone, whatever they say.
+TEST_F(OptionsDialogTest, TheExtraChoicesOpenAsStoredAndOnlyAnAcceptedOkKeepsTheirTicks) {
+    const std::string k14 = "^font(EngraverFontSet)^size(14)^efx(plain)\xBB";
+    const std::string k24 = "^font(EngraverFontSet)^size(24)^efx(plain)\xBB";
+    struct Row {
+        const char* name;
+        uint32_t before;
+        std::vector<Act> acts;
+        std::vector<int> answers;
+        uint32_t after;
+        size_t deletions;
+    };
+    const uint32_t shown = kChoicesShown;
+    const uint32_t all = kChoicesShown | kReplaceExisting | kBothMargins;
+    const Row rows[] = {
+        {"switched off, OK", 0, {Click(id::Ok)}, {}, 0, 0},
+        {"switched off, a click on a hidden box is refused",
+         0,
+         {Hidden(Click(id::ReplaceExisting)), Click(id::Ok)},
+         {},
+         0,
+         0},
+        {"shown, both unticked, OK", shown, {Click(id::Ok)}, {}, shown, 0},
+        {"shown, Replace stored, OK",
+         shown | kReplaceExisting,
+         {Click(id::Ok)},
+         {},
+         shown | kReplaceExisting,
+         0},
+        {"shown, both margins stored, OK",
+         shown | kBothMargins,
+         {Click(id::Ok)},
+         {},
+         shown | kBothMargins,
+         0},
+        {"shown, both stored, OK", all, {Click(id::Ok)}, {}, all, 0},
+        {"More choices, tick both, OK",
+         0,
+         {MoreChoices(), Click(id::ReplaceExisting), Click(id::BothMargins), Click(id::Ok)},
+         {},
+         all,
+         0},
+        {"More choices, tick both, Cancel: shown at once, the ticks not kept",
+         0,
+         {MoreChoices(), Click(id::ReplaceExisting), Click(id::BothMargins), Click(id::Cancel)},
+         {},
+         shown,
+         0},
+        {"untick both, OK",
+         all,
+         {Click(id::ReplaceExisting), Click(id::BothMargins), Click(id::Ok)},
+         {},
+         shown,
+         0},
+        {"untick Replace, a refused OK, then Cancel",
+         shown | kReplaceExisting,
+         {Click(id::ReplaceExisting), Type(id::H, "5000"), Click(id::Ok), Click(id::Cancel)},
+         {},
+         shown | kReplaceExisting,
+         0},
+        {"both stored, More choices hides them: switched off at once, then Cancel",
+         all,
+         {MoreChoices(), Hidden(Click(id::ReplaceExisting)), Click(id::Cancel)},
+         {},
+         0,
+         0},
+        {"both stored, hidden and shown again: unticked, OK",
+         all,
+         {MoreChoices(), MoreChoices(), Click(id::Ok)},
+         {},
+         shown,
+         0},
+        {"More choices, tick both, Remove of size 14: one divider, the size-24 one stays",
+         0,
+         {MoreChoices(), Click(id::ReplaceExisting), Click(id::BothMargins), Click(id::Remove)},
+         {IDYES},
+         shown,
+         1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fresh();
+        sim::PutTextBlock(1, k14);
+        sim::PutTextLayout({1, 0}, 1);
+        sim::PutPageText({1, 0}, 1);
+        sim::PutTextBlock(2, k24);
+        sim::PutTextLayout({2, 0}, 2);
+        sim::PutPageText({2, 0}, 2);
+        dividerChoices.flags = row.before;
+        DividerSettings record = Sentinel();
+        record.fontSize = 14;
+        std::vector<sim::SentMessage> sentAtOpen[2];
+
+        const Outcome out = RunDialog(record, row.acts, row.answers, [&sentAtOpen](HWND dialog) {
+            sentAtOpen[0] = sim::FindControl(dialog, id::ReplaceExisting)->messages;
+            sentAtOpen[1] = sim::FindControl(dialog, id::BothMargins)->messages;
+        });
+
+        const bool shownAtOpen = (row.before & kChoicesShown) != 0;
+        for (int32_t box : {id::ReplaceExisting, id::BothMargins}) {
+            SCOPED_TRACE("control " + std::to_string(box));
+            const uint32_t choice = box == id::ReplaceExisting ? kReplaceExisting : kBothMargins;
+            EXPECT_EQ(Opened(out, box), shownAtOpen);
+            if (!shownAtOpen) continue;
+            EXPECT_EQ(OpenedChecked(out, box), (row.before & choice) != 0);
+            EXPECT_TRUE(OpenedEnabled(out, box));
+            const std::vector<sim::SentMessage>& sent = sentAtOpen[box == id::ReplaceExisting ? 0 : 1];
+            ASSERT_FALSE(sent.empty());
+            EXPECT_EQ(sent[0].message, static_cast<UINT>(BM_SETCHECK));
+            EXPECT_EQ(sent[0].wParam, (row.before & choice) != 0 ? 1u : 0u);
+        }
+        if (row.before == 0 && row.after == 0) {
+            EXPECT_TRUE(sentAtOpen[0].empty() && sentAtOpen[1].empty())
+                << "switched off, the boxes hear nothing";
+        }
+        EXPECT_EQ(dividerChoices.flags, row.after);
+        EXPECT_EQ(sim::W().deletions.size(), row.deletions);
+        ExpectNoViolations();
+    }
+}
+
+// The dialog adds a separator and "More choices" after the system's own
+// items, checked exactly while the extra choices show.
+TEST_F(OptionsDialogTest, MoreChoicesFollowsTheSystemMenusItemsCheckedWhileTheyShow) {
+    struct Row {
+        const char* name;
+        uint32_t before;
+        std::vector<Act> acts;
+        bool checked;
+    };
+    const Row rows[] = {
+        {"switched off", 0, {}, false},
+        {"shown as stored", kChoicesShown, {}, true},
+        {"switched on", 0, {MoreChoices()}, true},
+        {"switched on and off", 0, {MoreChoices(), MoreChoices()}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fresh();
+        dividerChoices.flags = row.before;
+        DividerSettings record = Sentinel();
+        std::vector<sim::SystemMenuItem> items;
+        RunDialog(record, row.acts, {}, [&items](HWND dialog) { items = sim::SystemMenuItems(dialog); });
+        ASSERT_EQ(items.size(), 9u);
+        EXPECT_EQ(items[6].text, "&Close\tAlt+F4") << "the system's own items first";
+        EXPECT_TRUE(items[7].separator);
+        EXPECT_EQ(items[8].text, "M&ore choices");
+        EXPECT_EQ(items[8].id, 0x0120u);
+        EXPECT_EQ(items[8].checked, row.checked);
+        EXPECT_FALSE(items[8].grayed);
+        ExpectNoViolations();
+    }
+}
+
+// Where every window of the dialog lies, relative to the dialog's top left
+// corner, and the dialog's own size.
+std::map<int32_t, RECT> Places(HWND dialog) {
+    std::map<int32_t, RECT> places;
+    RECT frame = {};
+    GetWindowRect(dialog, &frame);
+    places[0] = RECT{0, 0, frame.right - frame.left, frame.bottom - frame.top};
+    for (HWND child : sim::FindDialog(dialog)->controls) {
+        RECT rect = {};
+        GetWindowRect(child, &rect);
+        places[sim::W().controls.at(child).id] = RECT{rect.left - frame.left, rect.top - frame.top,
+                                                      rect.right - frame.left, rect.bottom - frame.top};
+    }
+    return places;
+}
+
+// Showing the extra choices grows the dialog by their row, 14 dialog units,
+// and moves OK, Cancel and Remove down by as much; nothing else moves.
+// Hiding them puts every window back exactly, and a box that had the focus
+// hands it to OK.
+TEST_F(OptionsDialogTest, ShowingTheExtraChoicesMakesRoomAndHidingThemGivesItBack) {
+    DividerSettings record = Sentinel();
+    RunDialog(record, {}, {}, [](HWND dialog) {
+        RECT row = {0, 0, 0, 14};
+        MapDialogRect(dialog, &row);
+        const LONG down = row.bottom;
+        ASSERT_GT(down, 0);
+        const std::map<int32_t, RECT> before = Places(dialog);
+
+        ASSERT_EQ(Perform(dialog, MoreChoices()).action, sim::UserAction::Performed);
+        const std::map<int32_t, RECT> grown = Places(dialog);
+        for (const auto& [id, was] : before) {
+            SCOPED_TRACE("window " + std::to_string(id));
+            const bool moves = id == id::Ok || id == id::Cancel || id == id::Remove;
+            const RECT& now = grown.at(id);
+            EXPECT_EQ(now.left, was.left);
+            EXPECT_EQ(now.right, was.right);
+            EXPECT_EQ(now.top, was.top + (moves ? down : 0));
+            EXPECT_EQ(now.bottom, was.bottom + (moves || id == 0 ? down : 0));
+        }
+        EXPECT_TRUE(sim::FindControl(dialog, id::ReplaceExisting)->visible);
+        EXPECT_TRUE(sim::FindControl(dialog, id::BothMargins)->visible);
+        EXPECT_LE(grown.at(id::ReplaceExisting).bottom, grown.at(id::Ok).top)
+            << "the row lies above the buttons";
+
+        ASSERT_EQ(sim::ClickControl(dialog, id::BothMargins).action, sim::UserAction::Performed);
+        ASSERT_EQ(Perform(dialog, MoreChoices()).action, sim::UserAction::Performed);
+        const std::map<int32_t, RECT> after = Places(dialog);
+        for (const auto& [id, was] : before) {
+            SCOPED_TRACE("window " + std::to_string(id));
+            EXPECT_EQ(after.at(id).top, was.top);
+            EXPECT_EQ(after.at(id).bottom, was.bottom);
+        }
+        EXPECT_FALSE(sim::FindControl(dialog, id::BothMargins)->visible);
+        EXPECT_FALSE(sim::FindControl(dialog, id::BothMargins)->checked);
+        EXPECT_EQ(sim::FindDialog(dialog)->focus, id::Ok) << "the focus left the hidden box for OK";
+    });
+    ExpectNoViolations();
+}
+
+// The boxes are set and read with their own messages, and shown with the
+// window functions: a run with both ticked makes exactly the host calls of
+// one switched off.
+TEST_F(OptionsDialogTest, TheExtraChoicesCostTheHostNothing) {
+    std::vector<std::vector<std::string>> logs;
+    for (uint32_t flags : {0u, kChoicesShown | kReplaceExisting | kBothMargins}) {
+        Fresh();
+        dividerChoices.flags = flags;
+        DividerSettings record = Sentinel();
+        RunDialog(record, {Click(id::Ok)});
+        logs.push_back(sim::W().callLog);
+        EXPECT_EQ(dividerChoices.flags, flags);
+    }
+    EXPECT_EQ(logs[0], logs[1]);
 }
 
 // ---------------------------------------------------------------- closing without acceptance

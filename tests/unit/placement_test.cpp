@@ -12,6 +12,7 @@
 
 #include "engine/divider_records.h"
 #include "helperlib/helper_binding.h"
+#include "settings/divider_choices.h"
 #include "settings/divider_settings.h"
 #include "sim_fixture.h"
 
@@ -138,6 +139,19 @@ void SetRange(int16_t firstPage, int16_t lastPage) {
     dividerSettings.lastPage = lastPage;
 }
 
+// Pages 3 and 4 of four pages of one gap each, placed with the margin
+// origin, H and choices given; the dividers left in the document.
+std::vector<Divider> PlacePagesThreeAndFour(int16_t marginOrigin, int16_t hAdjust, uint32_t choices) {
+    sim::Reset();
+    sim::SetScore(Pages(4, {kUpper, kLower}));
+    SetRange(3, 4);
+    dividerSettings.marginOrigin = marginOrigin;
+    dividerSettings.hAdjust = hAdjust;
+    dividerChoices.flags = choices;
+    EXPECT_EQ(PlaceDividers(sim::W().ownerWindow), 1);
+    return Dividers();
+}
+
 }  // namespace
 
 // The helper is bound and the templates made, as an invocation has done
@@ -155,6 +169,7 @@ class PlacementTest : public SimTest {
         dividerSettings.fontSize = 14;
         dividerSettings.vMethod = kStaffLines;
         dividerSettings.marginOrigin = 0;
+        dividerChoices.flags = 0;
     }
     HWND owner() const { return sim::W().ownerWindow; }
 };
@@ -388,15 +403,7 @@ TEST_F(PlacementTest, MarginOrigin) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        sim::Reset();
-        sim::SetScore(Pages(4, {kUpper, kLower}));
-        SetRange(3, 4);
-        dividerSettings.marginOrigin = row.marginOrigin;
-        dividerSettings.hAdjust = row.hAdjust;
-
-        EXPECT_EQ(PlaceDividers(owner()), 1);
-
-        const std::vector<Divider> dividers = Dividers();
+        const std::vector<Divider> dividers = PlacePagesThreeAndFour(row.marginOrigin, row.hAdjust, 0);
         ASSERT_EQ(dividers.size(), 2u);
         EXPECT_EQ(dividers[0].key, (sim::Key{3, 0}));
         EXPECT_EQ(FieldValue(dividers[0].text.flags), row.flags3);
@@ -687,6 +694,126 @@ TEST_F(PlacementTest, PageRangesAtTheSixteenBitLimits) {
         if (row.message) {
             EXPECT_EQ(boxes[0].text, "Staff system is not updated correctly.");
         }
+        ExpectNoViolations();
+    }
+}
+
+// At both margins every gap gets two dividers at one height: the first
+// measured from the left margin with H, then its mirror measured from the
+// right margin with -H, whatever the page's margin origin says.
+TEST_F(PlacementTest, BothMarginsPutsTwoMirroredDividersInEachGap) {
+    struct Row {
+        const char* name;
+        int16_t marginOrigin;
+        int16_t hAdjust;
+        int16_t mirroredH;
+    };
+    const Row rows[] = {
+        {"never", 0, 30, -30},
+        {"always", 1, 30, -30},
+        {"odd pages", 2, 30, -30},
+        {"even pages", 3, 30, -30},
+        {"H 0", 2, 0, 0},
+        {"H -1000", 1, -1000, 1000},
+        {"H -32768 keeps its low 16 bits", 0, -32768, -32768},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<Divider> dividers =
+            PlacePagesThreeAndFour(row.marginOrigin, row.hAdjust, kChoicesShown | kBothMargins);
+        ASSERT_EQ(dividers.size(), 4u);
+        for (size_t i = 0; i < dividers.size(); ++i) {
+            const Divider& divider = dividers[i];
+            const bool mirrored = i % 2 == 1;
+            EXPECT_EQ(divider.key, (sim::Key{static_cast<int16_t>(3 + i / 2), static_cast<int16_t>(i % 2)}));
+            EXPECT_EQ(FieldValue(divider.text.flags), mirrored ? 0x14 : 0);
+            EXPECT_EQ(FieldValue(divider.text.hOffset), mirrored ? row.mirroredH : row.hAdjust);
+            EXPECT_EQ(FieldValue(divider.text.vPosition), -628);
+            ExpectWellFormed(divider);
+        }
+        ExpectOwnRecords(dividers);
+        ExpectNoViolations();
+    }
+}
+
+// Both margins acts only ticked while the extra choices show: shown and
+// unticked, or a tick without the show bit, places one divider a gap as
+// the margin origin says (odd pages from the right).
+TEST_F(PlacementTest, BothMarginsActsOnlyWhileTheChoicesShow) {
+    struct Row {
+        const char* name;
+        uint32_t choices;
+    };
+    const Row rows[] = {{"switched off", 0},
+                        {"shown, unticked", kChoicesShown | kReplaceExisting},
+                        {"ticked without the show bit", kBothMargins}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<Divider> dividers = PlacePagesThreeAndFour(2, 30, row.choices);
+        ASSERT_EQ(dividers.size(), 2u);
+        EXPECT_EQ(FieldValue(dividers[0].text.flags), 0x14);
+        EXPECT_EQ(FieldValue(dividers[1].text.flags), 0);
+        ExpectNoViolations();
+    }
+}
+
+TEST_F(PlacementTest, BothMarginsAsksTheHelperOnceAGapAndCreatesTwice) {
+    sim::SetScore({sim::PageModel{{kUpper, kMiddle, kThird}}});
+    dividerChoices.flags = kChoicesShown | kBothMargins;
+
+    EXPECT_EQ(PlaceDividers(owner()), 1);
+
+    const std::vector<std::string> divider = {"HostCreateRecord(0x7478626c)", "HostCreateRecord(0x534f5458)",
+                                              "HostCreateRecord(0x4f027054)"};
+    std::vector<std::string> expected = {"pFTX_SystemRangeOnPage(1)"};
+    for (int upper : {1, 2}) {
+        const std::string staff = upper == 1 ? "3" : "4";
+        for (const std::string& call :
+             {"pFTX_GetLayoutInfo(" + std::to_string(upper + 1) + ")",
+              "pFTX_GetLayoutInfo(" + std::to_string(upper) + ")",
+              "pFTX_GetStaffEnduction(" + std::to_string(upper) + "," + staff + ")"}) {
+            expected.push_back(call);
+        }
+        for (int twice = 0; twice < 2; ++twice)
+            expected.insert(expected.end(), divider.begin(), divider.end());
+    }
+    EXPECT_EQ(sim::W().callLog, expected);
+    EXPECT_EQ(VPositions(Dividers()), (std::vector<int16_t>{-628, -628, -1103, -1103}));
+}
+
+// The host refuses one of the six creations of a gap at both margins:
+// placement stops there with 0, the left divider stays when it was whole,
+// and what was made of the refused one stays unreferenced.
+TEST_F(PlacementTest, BothMarginsRefusedCreationKeepsWhatCameBefore) {
+    struct Row {
+        const char* name;
+        uint32_t tag;
+        int nth;
+        size_t pageTexts, blocks, layouts;
+    };
+    const Row rows[] = {
+        {"left text block", tags::TextBlock, 1, 0, 0, 0},  {"left page text", tags::PageText, 1, 0, 1, 1},
+        {"right text block", tags::TextBlock, 2, 1, 1, 1}, {"right layout", tags::TextLayout, 2, 1, 2, 1},
+        {"right page text", tags::PageText, 2, 1, 2, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        sim::Reset();
+        sim::SetScore({sim::PageModel{{kUpper, kLower}}});
+        sim::W().refuseCreate = {{row.tag, row.nth}};
+        dividerChoices.flags = kChoicesShown | kBothMargins;
+
+        EXPECT_EQ(PlaceDividers(owner()), 0);
+
+        const std::vector<Divider> dividers = Dividers();
+        ASSERT_EQ(dividers.size(), row.pageTexts);
+        for (const Divider& divider : dividers) {
+            ExpectWellFormed(divider);
+            EXPECT_EQ(FieldValue(divider.text.flags), 0) << "the left one comes first";
+        }
+        EXPECT_EQ(sim::W().records[tags::TextBlock].size(), row.blocks);
+        EXPECT_EQ(sim::W().records[tags::TextLayout].size(), row.layouts);
+        EXPECT_TRUE(sim::W().ui.empty());
         ExpectNoViolations();
     }
 }

@@ -1,8 +1,10 @@
 // One of the module's dialog templates run over a probe procedure in place
-// of the module's: the probe fills the list and the combo box, answers TRUE
-// to WM_INITDIALOG, notes every WM_COMMAND and WM_NOTIFY that reaches it,
-// and ends the dialog on the command a user's closing sends (Cancel, or No
-// in the confirmation).
+// of the module's: the probe fills the list and the combo box, adds a
+// separator and "M&ore choices" (0x0120) to the system menu of a dialog that
+// has one, answers TRUE to WM_INITDIALOG, notes every WM_COMMAND, WM_NOTIFY
+// and WM_SYSCOMMAND that reaches it (answering 0 to the last, as a
+// procedure that leaves it to the system), and ends the dialog on the
+// command a user's closing sends (Cancel, or No in the confirmation).
 #pragma once
 
 #include <cstdint>
@@ -38,9 +40,12 @@ inline std::vector<Notice> notices;
 inline std::string Describe(const std::vector<Notice>& list) {
     std::string text;
     for (const Notice& n : list) {
-        text += "\n  " + std::string(n.message == WM_COMMAND ? "WM_COMMAND" : "WM_NOTIFY") + " id " +
-                std::to_string(n.id) + " code " + std::to_string(n.code) + " iPos " +
-                std::to_string(n.position) + " iDelta " + std::to_string(n.delta);
+        const char* name = n.message == WM_COMMAND  ? "WM_COMMAND"
+                           : n.message == WM_NOTIFY ? "WM_NOTIFY"
+                                                    : "WM_SYSCOMMAND";
+        text += "\n  " + std::string(name) + " id " + std::to_string(n.id) + " code " +
+                std::to_string(n.code) + " iPos " + std::to_string(n.position) + " iDelta " +
+                std::to_string(n.delta);
     }
     return text;
 }
@@ -58,6 +63,10 @@ inline ProbeEntries probeEntries;
 inline int32_t WINAPI ProbeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, int32_t) {
     switch (message) {
         case WM_INITDIALOG: {
+            if (HMENU menu = GetSystemMenu(dialog, FALSE)) {
+                AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+                AppendMenuA(menu, MF_STRING, 0x0120, "M&ore choices");
+            }
             HWND list = GetDlgItem(dialog, 103);
             HWND combo = GetDlgItem(dialog, 120);
             if (list == nullptr || combo == nullptr) return TRUE;
@@ -76,6 +85,7 @@ inline int32_t WINAPI ProbeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             if (LOWORD(wParam) == model::ClosingCommand(sim::FindDialog(dialog)->templateId))
                 HostEndDialog(dialog, HostInterfaceVersion);
             return FALSE;
+        case WM_SYSCOMMAND: notices.push_back({WM_SYSCOMMAND, static_cast<int32_t>(wParam), 0}); return FALSE;
         case WM_NOTIFY: {
             const auto* change = reinterpret_cast<const NMUPDOWN*>(lParam);
             notices.push_back({WM_NOTIFY, static_cast<int32_t>(wParam),

@@ -7,6 +7,7 @@
 #include "engine/divider_records.h"
 #include "platform/helper_api.h"
 #include "platform/host_services.h"
+#include "settings/divider_choices.h"
 #include "settings/divider_settings.h"
 #include "shell/entry_points.h"
 #include "sim_fixture.h"
@@ -71,6 +72,22 @@ TEST(RecordLayout, DividerSettingsIsThirtyBytesWithoutGaps) {
     record.saveOnExit = 0x1B1A1918;
     record.pageCount = 0x1D1C;
     EXPECT_EQ(Hex(&record, sizeof record), "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d");
+}
+
+TEST(RecordLayout, DividerChoicesIsOneLittleEndianWord) {
+    struct Case {
+        uint32_t flags;
+        const char* bytes;
+    };
+    const Case cases[] = {{kReplaceExisting, "01000000"},
+                          {kBothMargins, "02000000"},
+                          {kReplaceExisting | kBothMargins, "03000000"},
+                          {0x03020100, "00010203"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const DividerChoices choices = {c.flags};
+        EXPECT_EQ(Hex(&choices, sizeof choices), c.bytes);
+    }
 }
 
 TEST(RecordLayout, SystemLayoutInfoFieldsAsTheHelperFillsThem) {

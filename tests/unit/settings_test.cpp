@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "settings/divider_choices.h"
 #include "settings/divider_settings.h"
 #include "sim_fixture.h"
 
@@ -269,6 +270,207 @@ TEST_F(SettingsTest, WhatIsSavedLoadsBack) {
     EXPECT_EQ(RecordHex(loaded), Squeezed(kStoredRecord));
     EXPECT_EQ(flag, 0);
     EXPECT_EQ(sim::W().openKeys, 0);
+}
+
+// The extra choices beside the record: understood only as the 4 binary
+// bytes this module writes, with the show bit and no bit it does not know;
+// anything else is switched off (hidden, both unticked). A sentinel of every
+// bit set shows that a load always starts from switched off.
+TEST_F(SettingsTest, LoadDividerChoices) {
+    struct Case {
+        const char* name;
+        RegistryBefore before;
+        int32_t status;
+        uint32_t flags;
+    };
+    const uint32_t shown = kChoicesShown;
+    const Case cases[] = {
+        {"no key", {}, ERROR_FILE_NOT_FOUND, 0},
+        {"key without the value", {.key = true}, ERROR_SUCCESS, 0},
+        {"shown, both unticked", {.key = true, .value = sim::Bytes{4, 0, 0, 0}}, ERROR_SUCCESS, shown},
+        {"shown, Replace ticked",
+         {.key = true, .value = sim::Bytes{5, 0, 0, 0}},
+         ERROR_SUCCESS,
+         shown | kReplaceExisting},
+        {"shown, both margins ticked",
+         {.key = true, .value = sim::Bytes{6, 0, 0, 0}},
+         ERROR_SUCCESS,
+         shown | kBothMargins},
+        {"shown, both ticked",
+         {.key = true, .value = sim::Bytes{7, 0, 0, 0}},
+         ERROR_SUCCESS,
+         shown | kReplaceExisting | kBothMargins},
+        {"all zero", {.key = true, .value = sim::Bytes{0, 0, 0, 0}}, ERROR_SUCCESS, 0},
+        {"Replace without the show bit", {.key = true, .value = sim::Bytes{1, 0, 0, 0}}, ERROR_SUCCESS, 0},
+        {"both without the show bit", {.key = true, .value = sim::Bytes{3, 0, 0, 0}}, ERROR_SUCCESS, 0},
+        {"an unknown bit beside the three",
+         {.key = true, .value = sim::Bytes{0x0F, 0, 0, 0}},
+         ERROR_SUCCESS,
+         0},
+        {"the highest bit beside the show bit",
+         {.key = true, .value = sim::Bytes{4, 0, 0, 0x80}},
+         ERROR_SUCCESS,
+         0},
+        {"every bit", {.key = true, .value = sim::Bytes{0xFF, 0xFF, 0xFF, 0xFF}}, ERROR_SUCCESS, 0},
+        {"REG_DWORD of the same bytes",
+         {.key = true, .value = sim::Bytes{7, 0, 0, 0}, .type = REG_DWORD},
+         ERROR_SUCCESS,
+         0},
+        {"REG_SZ of the same bytes",
+         {.key = true, .value = sim::Bytes{7, 0, 0, 0}, .type = REG_SZ},
+         ERROR_SUCCESS,
+         0},
+        {"REG_NONE of the same bytes",
+         {.key = true, .value = sim::Bytes{7, 0, 0, 0}, .type = REG_NONE},
+         ERROR_SUCCESS,
+         0},
+        {"three bytes", {.key = true, .value = sim::Bytes{7, 0, 0}}, ERROR_SUCCESS, 0},
+        {"five bytes", {.key = true, .value = sim::Bytes{7, 0, 0, 0, 0}}, ERROR_SUCCESS, 0},
+        {"empty value", {.key = true, .value = sim::Bytes{}}, ERROR_SUCCESS, 0},
+        {"key cannot be opened",
+         {.key = true, .value = sim::Bytes{7, 0, 0, 0}, .openKeyError = ERROR_ACCESS_DENIED},
+         ERROR_ACCESS_DENIED,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Reset();
+        Arrange(c.before, "UserExtras");
+        DividerChoices choices = {0xFFFFFFFFu};
+        EXPECT_EQ(LoadDividerChoices(&choices), c.status);
+        EXPECT_EQ(choices.flags, c.flags);
+        if (c.before.value) {
+            ASSERT_NE(StoredValue("UserExtras"), nullptr);
+            EXPECT_EQ(Hex(StoredValue("UserExtras")->data), Hex(*c.before.value))
+                << "reading changes nothing";
+        }
+        EXPECT_EQ(sim::W().openKeys, 0);
+        EXPECT_EQ(sim::FindRegistryKey(kKey) != nullptr, c.before.key) << "reading never creates the key";
+        ExpectNoViolations();
+    }
+}
+
+// The choices switched on are written as 4 binary bytes. Switched off, they
+// write nothing, not even a key, unless initialisation read them on: then
+// the value goes, and the other values stay.
+TEST_F(SettingsTest, SaveDividerChoices) {
+    struct Case {
+        const char* name;
+        RegistryBefore before;
+        uint32_t stored;  // as initialisation read them
+        uint32_t flags;
+        int32_t status;
+        const char* after;  // the value's bytes afterwards; null: no value
+        bool keyAfter;
+        int registryCalls;  // Win32 registry functions called
+    };
+    const uint32_t shown = kChoicesShown;
+    const Case cases[] = {
+        {"shown, no key yet", {}, 0, shown, ERROR_SUCCESS, "04000000", true, 3},
+        {"Replace ticked", {.key = true}, 0, shown | kReplaceExisting, ERROR_SUCCESS, "05000000", true, 3},
+        {"both ticked over a value of another type",
+         {.key = true, .value = sim::Bytes{'x', 0}, .type = REG_SZ},
+         0,
+         shown | kReplaceExisting | kBothMargins,
+         ERROR_SUCCESS,
+         "07000000",
+         true,
+         3},
+        {"switched off as read: nothing at all", {.key = true}, 0, 0, ERROR_SUCCESS, nullptr, true, 0},
+        {"switched off without a key makes none", {}, 0, 0, ERROR_SUCCESS, nullptr, false, 0},
+        {"switched off, a value not understood stays",
+         {.key = true, .value = sim::Bytes{0x0F, 0, 0, 0}},
+         0,
+         0,
+         ERROR_SUCCESS,
+         "0f000000",
+         true,
+         0},
+        {"switched off after reading them on deletes the value",
+         {.key = true, .value = sim::Bytes{5, 0, 0, 0}},
+         shown | kReplaceExisting,
+         0,
+         ERROR_SUCCESS,
+         nullptr,
+         true,
+         3},
+        {"switched off after reading them on, the key gone meanwhile",
+         {},
+         shown,
+         0,
+         ERROR_FILE_NOT_FOUND,
+         nullptr,
+         false,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Reset();
+        Arrange(c.before, "UserExtras");
+        const DividerChoices stored = {c.stored};
+        const DividerChoices choices = {c.flags};
+        EXPECT_EQ(SaveDividerChoices(&choices, &stored), c.status);
+        const sim::RegValue* value = StoredValue("UserExtras");
+        if (c.after == nullptr) {
+            EXPECT_EQ(value, nullptr);
+        } else {
+            ASSERT_NE(value, nullptr) << "value named \"UserExtras\" as written";
+            EXPECT_EQ(Hex(value->data), c.after);
+        }
+        if (c.after != nullptr && c.flags != 0) {
+            EXPECT_EQ(value->type, static_cast<uint32_t>(REG_BINARY));
+        }
+        EXPECT_EQ(sim::FindRegistryKey(kKey) != nullptr, c.keyAfter);
+        if (c.before.key) {
+            EXPECT_NE(StoredValue("Unrelated"), nullptr) << "other values stay";
+        }
+        int registryCalls = 0;
+        for (const auto& [name, count] : sim::W().win32Calls) {
+            if (name.rfind("Reg", 0) == 0) registryCalls += count;
+        }
+        EXPECT_EQ(registryCalls, c.registryCalls);
+        EXPECT_EQ(sim::W().openKeys, 0);
+        ExpectNoViolations();
+    }
+}
+
+TEST_F(SettingsTest, ChoicesThatCannotBeWrittenLeaveTheValue) {
+    struct Case {
+        const char* name;
+        uint32_t flags;
+    };
+    const Case cases[] = {{"shown: the key cannot be created", kChoicesShown | kBothMargins},
+                          {"switched off: the key cannot be opened", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Reset();
+        sim::PutRegistryValue(kKey, "UserExtras", REG_BINARY, sim::Bytes{5, 0, 0, 0});
+        sim::W().createKeyError = ERROR_ACCESS_DENIED;
+        sim::W().openKeyError = ERROR_ACCESS_DENIED;
+        const DividerChoices stored = {kChoicesShown | kReplaceExisting};
+        const DividerChoices choices = {c.flags};
+        EXPECT_EQ(SaveDividerChoices(&choices, &stored), ERROR_ACCESS_DENIED);
+        ASSERT_NE(StoredValue("UserExtras"), nullptr);
+        EXPECT_EQ(Hex(StoredValue("UserExtras")->data), "05000000");
+        EXPECT_EQ(sim::W().openKeys, 0);
+        ExpectNoViolations();
+    }
+}
+
+// Every state the module can hold comes back as it was saved.
+TEST_F(SettingsTest, ChoicesSavedLoadBack) {
+    for (uint32_t flags :
+         {0u, kChoicesShown, kChoicesShown | kReplaceExisting, kChoicesShown | kBothMargins, kKnownChoices}) {
+        SCOPED_TRACE(flags);
+        sim::Reset();
+        const DividerChoices stored = {kKnownChoices};
+        const DividerChoices saved = {flags};
+        SaveDividerChoices(&stored, &stored);  // the key and a value, as an earlier run left them
+        SaveDividerChoices(&saved, &stored);
+        DividerChoices loaded = {0xFFFFFFFFu};
+        EXPECT_EQ(LoadDividerChoices(&loaded), ERROR_SUCCESS);
+        EXPECT_EQ(loaded.flags, flags);
+    }
 }
 
 // Whatever type a stored value has and however long it is, from empty to 40

@@ -63,6 +63,7 @@ const char* ActionName(sim::UserAction action) {
         case sim::UserAction::Performed: return "Performed";
         case sim::UserAction::DialogClosed: return "DialogClosed";
         case sim::UserAction::Disabled: return "Disabled";
+        case sim::UserAction::Hidden: return "Hidden";
         case sim::UserAction::Unfit: return "Unfit";
     }
     return "?";
@@ -270,7 +271,7 @@ TEST_F(SimDialogControlsTest, EachUpDownsBuddyIsTheControlBeforeIt) {
 // A disabled control refuses every user action, and nothing reaches the
 // procedure; enabled again, the same action goes ahead. Once the dialog has
 // closed, no action reaches it.
-TEST_F(SimDialogControlsTest, DisabledControlsAndClosedDialogsRefuseTheUser) {
+TEST_F(SimDialogControlsTest, DisabledAndHiddenControlsAndClosedDialogsRefuseTheUser) {
     struct Row {
         const char* name;
         int32_t id;
@@ -311,6 +312,11 @@ TEST_F(SimDialogControlsTest, DisabledControlsAndClosedDialogsRefuseTheUser) {
             }
 
             Enable(dialog, row.id, true);
+            ShowWindow(GetDlgItem(dialog, row.id), SW_HIDE);
+            EXPECT_STREQ(ActionName(row.act(dialog).action), "Hidden");
+            EXPECT_TRUE(notices.empty()) << Describe(notices);
+            EXPECT_EQ(sim::ViewDialog(dialog).count(row.id), 0u) << "what the user sees leaves it out";
+            ShowWindow(GetDlgItem(dialog, row.id), SW_SHOW);
             EXPECT_STREQ(ActionName(row.act(dialog).action), "Performed");
             EXPECT_FALSE(notices.empty());
         });
@@ -476,4 +482,56 @@ TEST_F(SimDialogControlsTest, WrittenMeasurementReadsBack) {
             EXPECT_NEAR(read, 250.0, 0.02);
         }
     });
+}
+
+// Where the dialog and its controls lie: the template's dialog units at 1.5
+// pixels each, as Wine's base units for the templates' font make them; a
+// control moved with SetWindowPos lies where it was put, read back through
+// MapWindowPoints; a dialog resized keeps its place.
+TEST_F(SimDialogControlsTest, WindowsLieWhereTheTemplateAndSetWindowPosPutThem) {
+    InDialog([](HWND dialog) {
+        RECT units = {4, 8, 268, 187};
+        ASSERT_TRUE(MapDialogRect(dialog, &units));
+        EXPECT_EQ(units.left, 6);
+        EXPECT_EQ(units.top, 12);
+        EXPECT_EQ(units.right, 402);
+        EXPECT_EQ(units.bottom, 281) << "280.5 rounds half away from zero";
+
+        const sim::DialogTemplate& options = *sim::FindDialogTemplate(kOptionsDialog);
+        RECT frame = {};
+        ASSERT_TRUE(GetWindowRect(dialog, &frame));
+        EXPECT_EQ(frame.right - frame.left, options.width * 3 / 2 + 6)
+            << "the client area and a frame of 3 pixels";
+        EXPECT_EQ(frame.bottom - frame.top, (options.height * 3 + 1) / 2 + 6 + 19) << "and a caption of 19";
+
+        // The font list at (7, 44), 41 by 137 units.
+        HWND list = GetDlgItem(dialog, kFontList);
+        RECT place = {};
+        ASSERT_TRUE(GetWindowRect(list, &place));
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+        EXPECT_EQ(place.left, 11);
+        EXPECT_EQ(place.top, 66);
+        EXPECT_EQ(place.right - place.left, 62);
+        EXPECT_EQ(place.bottom - place.top, 206);
+
+        ASSERT_TRUE(SetWindowPos(list, nullptr, 10, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
+        ASSERT_TRUE(GetWindowRect(list, &place));
+        const int offsets = MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+        EXPECT_EQ(place.left, 10);
+        EXPECT_EQ(place.top, 300);
+        EXPECT_EQ(place.right - place.left, 62) << "the size stays";
+        EXPECT_EQ(static_cast<int16_t>(LOWORD(offsets)), -(frame.left + 3));
+
+        ASSERT_TRUE(
+            SetWindowPos(dialog, nullptr, 0, 0, 408, 400, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+        RECT grown = {};
+        ASSERT_TRUE(GetWindowRect(dialog, &grown));
+        EXPECT_EQ(grown.left, frame.left);
+        EXPECT_EQ(grown.top, frame.top);
+        EXPECT_EQ(grown.bottom - grown.top, 400);
+
+        EXPECT_EQ(ShowWindow(list, SW_HIDE), TRUE) << "it was shown";
+        EXPECT_EQ(ShowWindow(list, SW_HIDE), FALSE) << "it was hidden";
+    });
+    ExpectNoViolations();
 }

@@ -150,6 +150,166 @@ TEST_F(SimKeyboardTest, TabMovesAlongTheTabStopsAndThePushButtonsShowAsDefault) 
     InOptionsDialog([&steps](HWND dialog) { PerformSteps(dialog, steps); });
 }
 
+// Hidden controls are skipped as Wine's dialog manager skips them: the
+// extra choices hidden are no tab stops and their letters reach nothing
+// (Alt+E fits no shown control); shown, Tab reaches them between the
+// origin's up-down and OK, each letter clicks its box, and Space clicks the
+// focused one. A box hidden with the focus leaves the dialog without a
+// focused control.
+TEST_F(SimKeyboardTest, HiddenControlsAreNoTabStopsAndTheirLettersReachNothing) {
+    InOptionsDialog([](HWND dialog) {
+        ShowWindow(GetDlgItem(dialog, 127), SW_HIDE);
+        ShowWindow(GetDlgItem(dialog, 128), SW_HIDE);
+        PerformSteps(dialog, {{Alt('A'), 118, {Command(118)}, 1},
+                              {Key(vk::kTab), 120, {}, 1},
+                              {Key(vk::kTab), 1, {}, 1},
+                              {Typed("e"), 1, {}, 1},
+                              {ShiftTab(), 120, {}, 1}});
+        const sim::UserOutcome unfit = sim::PressKey(dialog, {'E', false, true});
+        EXPECT_EQ(unfit.action, sim::UserAction::Unfit);
+        EXPECT_EQ(unfit.why, "no control of dialog 20128 underlines the letter E");
+
+        ShowWindow(GetDlgItem(dialog, 127), SW_SHOW);
+        ShowWindow(GetDlgItem(dialog, 128), SW_SHOW);
+        PerformSteps(dialog, {{Key(vk::kTab), 127, {}, 1},
+                              {Key(vk::kSpace), 127, {Command(127)}, 1},
+                              {Key(vk::kTab), 128, {}, 1},
+                              {Key(vk::kTab), 1, {}, 1},
+                              {ShiftTab(), 128, {}, 1},
+                              {Alt('E'), 127, {Command(127)}, 1},
+                              {Typed("b"), 128, {Command(128)}, 1},
+                              {Alt('B'), 128, {Command(128)}, 1}});
+        EXPECT_FALSE(sim::FindControl(dialog, 127)->checked) << "ticked, unticked";
+        EXPECT_FALSE(sim::FindControl(dialog, 128)->checked) << "ticked, unticked";
+
+        EXPECT_EQ(ShowWindow(GetDlgItem(dialog, 128), SW_HIDE), TRUE) << "it was shown";
+        EXPECT_EQ(sim::FindDialog(dialog)->focus, 0);
+    });
+}
+
+// The system menu as a probe program under Wine 8 saw it, with its
+// "M&ore choices" (0x0120) after a separator: each row a sequence of
+// presses in the options dialog from the font list, with every command the
+// procedure got and where the menu was left.
+TEST_F(SimKeyboardTest, AltSpaceOpensTheSystemMenuWhichTakesTheKeysUntilItCloses) {
+    const Notice keyMenu{WM_SYSCOMMAND, 0xF100, 0};
+    const Notice more{WM_SYSCOMMAND, 0x0120, 0};
+    using State = sim::SystemMenuState;
+    struct Row {
+        const char* name;
+        std::vector<Press> presses;
+        std::vector<Notice> notices;
+        State state;
+        int32_t highlight = 0;  // while open
+        int32_t focus = 103;
+    };
+    const Press altSpace{{vk::kSpace, false, true}, {}};
+    const Row rows[] = {
+        {"Alt+Space opens it at its first item", {altSpace}, {keyMenu}, State::Open, 0},
+        {"its letter picks More choices", {altSpace, Typed("o")}, {keyMenu, more}, State::Closed},
+        {"in either case", {altSpace, Typed("O")}, {keyMenu, more}, State::Closed},
+        {"Up from the first goes round to the last; Enter picks it",
+         {altSpace, Key(vk::kUp), Key(vk::kReturn)},
+         {keyMenu, more},
+         State::Closed},
+        {"Space picks as Enter does",
+         {altSpace, Key(vk::kEnd), Key(vk::kSpace)},
+         {keyMenu, more},
+         State::Closed},
+        {"Enter on the grayed Restore closes it, nothing picked",
+         {altSpace, Key(vk::kReturn)},
+         {keyMenu},
+         State::Closed},
+        {"so does Restore's letter", {altSpace, Typed("r")}, {keyMenu}, State::Closed},
+        {"Down skips the separators and goes round the end",
+         {altSpace, Key(vk::kDown), Key(vk::kDown), Key(vk::kDown), Key(vk::kDown), Key(vk::kDown),
+          Key(vk::kDown), Key(vk::kDown), Key(vk::kDown)},
+         {keyMenu},
+         State::Open,
+         1},
+        {"End and Home", {altSpace, Key(vk::kEnd)}, {keyMenu}, State::Open, 8},
+        {"Home", {altSpace, Key(vk::kUp), Key(vk::kHome)}, {keyMenu}, State::Open, 0},
+        {"Left and Right open it again at its first item",
+         {altSpace, Key(vk::kDown), Key(vk::kRight)},
+         {keyMenu},
+         State::Open,
+         0},
+        {"a letter no item underlines, Tab, Page Down, Backspace and Delete do nothing",
+         {altSpace, Key(vk::kDown), Typed("z"), Typed("1"), Key(vk::kTab), Key(vk::kNext), Key(vk::kBack),
+          Key(vk::kDelete)},
+         {keyMenu},
+         State::Open,
+         1},
+        {"Esc closes it but keeps its title", {altSpace, Key(vk::kEscape)}, {keyMenu}, State::TitleOnly},
+        {"there Tab and a letter do nothing",
+         {altSpace, Key(vk::kEscape), Key(vk::kTab), Typed("o")},
+         {keyMenu},
+         State::TitleOnly},
+        {"a second Esc ends it", {altSpace, Key(vk::kEscape), Key(vk::kEscape)}, {keyMenu}, State::Closed},
+        {"Down on the title opens it again",
+         {altSpace, Key(vk::kEscape), Key(vk::kDown)},
+         {keyMenu},
+         State::Open,
+         0},
+        {"so does Enter", {altSpace, Key(vk::kEscape), Key(vk::kReturn)}, {keyMenu}, State::Open, 0},
+        {"Alt with a letter ends it and goes to the dialog",
+         {altSpace, Key(vk::kDown), Alt('A')},
+         {keyMenu, Command(118)},
+         State::Closed,
+         0,
+         118},
+        {"Alt+Space opens it again",
+         {altSpace, Key(vk::kDown), altSpace},
+         {keyMenu, keyMenu},
+         State::Open,
+         0},
+        {"Close's letter is the dialog's Cancel",
+         {altSpace, Typed("c")},
+         {keyMenu, {WM_SYSCOMMAND, 0xF060, 0}, Command(2)},
+         State::Closed},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        sim::Reset();
+        InOptionsDialog([&row](HWND dialog) {
+            for (const Press& press : row.presses) {
+                SCOPED_TRACE(Name(press));
+                sim::UserOutcome outcome;
+                if (press.typed.empty()) {
+                    outcome = sim::PressKey(dialog, press.key);
+                } else {
+                    for (char c : press.typed) outcome = sim::TypeKey(dialog, c);
+                }
+                ASSERT_EQ(outcome.action, sim::UserAction::Performed) << outcome.why;
+            }
+            EXPECT_EQ(notices, row.notices) << Describe(notices);
+            const sim::DialogWindow& window = *sim::FindDialog(dialog);
+            if (!window.open) return;
+            EXPECT_EQ(window.menuState, row.state);
+            if (row.state == State::Open) {
+                EXPECT_EQ(window.menuHighlight, row.highlight);
+            }
+            EXPECT_EQ(window.focus, row.focus);
+        });
+    }
+}
+
+// A click reaches its control and ends the menu; picking Move, which would
+// move the dialog with the keyboard, is more than the simulation does.
+TEST_F(SimKeyboardTest, TheSystemMenuEndsAtAClickAndMoveIsNotSimulated) {
+    InOptionsDialog([](HWND dialog) {
+        ASSERT_EQ(sim::PressKey(dialog, {vk::kSpace, false, true}).action, sim::UserAction::Performed);
+        ASSERT_EQ(sim::ClickControl(dialog, 118).action, sim::UserAction::Performed);
+        EXPECT_EQ(sim::FindDialog(dialog)->menuState, sim::SystemMenuState::Closed);
+        EXPECT_EQ(notices.back(), Command(118));
+
+        ASSERT_EQ(sim::PressKey(dialog, {vk::kSpace, false, true}).action, sim::UserAction::Performed);
+        const sim::UserOutcome move = sim::TypeKey(dialog, 'm');
+        EXPECT_EQ(move.action, sim::UserAction::Unfit);
+        EXPECT_EQ(move.why, "moving the dialog from its system menu is not simulated");
+    });
+}
+
 // Arrow keys on controls that do not take them move within the group, the
 // last group running on round the end over the controls before the first
 // WS_GROUP; an auto radio button reached unchecked is clicked; a group box,

@@ -6,6 +6,12 @@
 // per record and wall time. Both must delete the same page texts in the same
 // order and count the same; the run fails otherwise.
 //
+// Then one replacing run on each score, what OK does with "Replace existing
+// dividers" ticked: RemoveEveryDivider over every page, which looks for the
+// dividers of all fifteen sizes at once, then PlaceDividers into every gap.
+// Its removal must delete what the plain removal deletes, and its placement
+// put one divider into each gap.
+//
 // The nested scan's cost grows with dividers times records. Before each
 // score after the first, its time is predicted from the last one it
 // finished; a score it is predicted to need more than ten minutes for is
@@ -16,14 +22,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/divider_records.h"
 #include "engine/divider_removal.h"
+#include "engine/placement.h"
+#include "helperlib/helper_binding.h"
 #include "oracle/nested_removal.h"
 #include "score_generator.h"
+#include "settings/divider_choices.h"
+#include "settings/divider_settings.h"
 #include "sim/sim.h"
 
 namespace {
@@ -105,6 +116,67 @@ Run RunOn(int32_t pages, int32_t systems, int32_t (*removal)(int16_t, int16_t, i
     return run;
 }
 
+int64_t CallsIn(const std::map<std::string, int>& counts) {
+    int64_t calls = 0;
+    for (const auto& [name, count] : counts) calls += count;
+    return calls;
+}
+
+// A replacing run: the removal of every size, then the placement.
+struct Replacing {
+    Run removal;
+    int32_t placed = 0;  // page texts the placement made
+    int64_t placementHostCalls = 0;
+    int64_t placementHelperCalls = 0;
+    double placementSeconds = 0;
+};
+
+// One OK with the extra choices shown and Replace existing dividers ticked
+// on every page of a fresh score: size 14, the automatic V of 72, H 0 from
+// the left margin.
+Replacing RunReplacingOn(int32_t pages, int32_t systems) {
+    sim::Reset();
+    sim::W().keepCallLog = false;
+    PutScoreWithDividers(pages, systems);
+    PrepareDividerTemplates("EngraverFontSet");
+    if (!HelperHandShake(2, 10)) {
+        std::fprintf(stderr, "stavenor-bench: the simulated helper refused the handshake\n");
+        std::exit(1);
+    }
+    dividerSettings.firstPage = 1;
+    dividerSettings.lastPage = static_cast<int16_t>(pages);
+    dividerSettings.hAdjust = 0;
+    dividerSettings.vAdjust = 72;
+    dividerSettings.fontSize = kFontSize;
+    dividerSettings.vMethod = 0;
+    dividerSettings.marginOrigin = 0;
+    dividerChoices.flags = kChoicesShown | kReplaceExisting;
+
+    Replacing run;
+    sim::W().hostCalls.clear();
+    auto start = std::chrono::steady_clock::now();
+    run.removal.count = RemoveEveryDivider(1, static_cast<int16_t>(pages));
+    run.removal.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.removal.hostCalls = CallsIn(sim::W().hostCalls);
+    run.removal.deletions = sim::W().deletions;
+
+    sim::W().hostCalls.clear();
+    sim::W().helperCalls.clear();
+    start = std::chrono::steady_clock::now();
+    const int32_t placed = PlaceDividers(sim::W().ownerWindow);
+    run.placementSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.placementHostCalls = CallsIn(sim::W().hostCalls);
+    run.placementHelperCalls = CallsIn(sim::W().helperCalls);
+    run.placed = sim::W().creations[kPageTextTag];
+    if (placed != 1 || !sim::W().violations.empty()) {
+        std::fprintf(stderr, "stavenor-bench: the replacing run's placement failed%s%s\n",
+                     sim::W().violations.empty() ? "" : ": ",
+                     sim::W().violations.empty() ? "" : sim::W().violations[0].c_str());
+        std::exit(1);
+    }
+    return run;
+}
+
 // A wall time in milliseconds under a second, else in seconds.
 std::string Duration(double seconds) {
     char text[32];
@@ -143,6 +215,7 @@ int main(int argc, char** argv) {
                 "/record", "wall time", "host calls", "/record", "wall time");
 
     std::vector<std::string> notes;
+    std::vector<std::pair<int32_t, Run>> plainRuns;  // the one pass's, by N, for the replacing runs
     std::string scanCalls;  // the one pass's host calls less its deletions, per record, by N
     bool nestedRan = false;
     double lastSeconds = 0, lastWork = 0;
@@ -156,6 +229,7 @@ int main(int argc, char** argv) {
                          onePass.count, dividers);
             return 1;
         }
+        plainRuns.emplace_back(pages, onePass);
         char perRecord[64];
         std::snprintf(perRecord, sizeof perRecord, "%s%.2f at N = %d", scanCalls.empty() ? "" : ", ",
                       static_cast<double>(onePass.hostCalls - onePass.count) / records, pages);
@@ -200,5 +274,45 @@ int main(int argc, char** argv) {
                     kNestedLimitSeconds);
     }
     for (const std::string& note : notes) std::printf("%s.\n", note.c_str());
+
+    std::printf(
+        "\nOne OK with Replace existing dividers ticked on every page of the same scores: the dividers of\n"
+        "every size removed in one pass (RemoveEveryDivider), then one size-14 divider placed in each "
+        "gap.\n\n");
+    std::printf("%6s %8s | %-9s | %-33s | %-34s | %s\n", "", "", "plain", "replacing removal (every size)",
+                "placement", "the whole run");
+    std::printf("%6s %8s | %9s | %12s %9s %10s | %10s %12s %10s | %12s %10s\n", "N", "records", "/record",
+                "host calls", "/record", "wall time", "host calls", "helper calls", "wall time", "host calls",
+                "wall time");
+    for (const auto& [pages, plain] : plainRuns) {
+        const int32_t records = 3 * pages * options.systems;
+        const int32_t dividers = pages * (options.systems - 1);
+        const Replacing replacing = RunReplacingOn(pages, options.systems);
+        if (replacing.removal.count != plain.count || replacing.removal.deletions != plain.deletions) {
+            std::fprintf(stderr,
+                         "stavenor-bench: at N = %d the replacing removal deleted %d, the plain one %d\n",
+                         pages, replacing.removal.count, plain.count);
+            return 1;
+        }
+        if (replacing.placed != dividers) {
+            std::fprintf(stderr, "stavenor-bench: at N = %d the replacing run placed %d dividers, not %d\n",
+                         pages, replacing.placed, dividers);
+            return 1;
+        }
+        std::printf(
+            "%6d %8s | %9.2f | %12s %9.2f %10s | %10s %12s %10s | %12s %10s\n", pages,
+            Grouped(records).c_str(), static_cast<double>(plain.hostCalls) / records,
+            Grouped(replacing.removal.hostCalls).c_str(),
+            static_cast<double>(replacing.removal.hostCalls) / records,
+            Duration(replacing.removal.seconds).c_str(), Grouped(replacing.placementHostCalls).c_str(),
+            Grouped(replacing.placementHelperCalls).c_str(), Duration(replacing.placementSeconds).c_str(),
+            Grouped(replacing.removal.hostCalls + replacing.placementHostCalls).c_str(),
+            Duration(replacing.removal.seconds + replacing.placementSeconds).c_str());
+        std::fflush(stdout);
+    }
+    std::printf(
+        "\nThe replacing removal deleted what the plain one deleted, in the same order, at every N, and the\n"
+        "placement put one divider into each gap: three host calls a divider, three helper calls a gap\n"
+        "and one a page.\n");
     return 0;
 }

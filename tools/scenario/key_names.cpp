@@ -23,6 +23,7 @@ constexpr char kAlt[] = "Alt+";
 
 std::optional<model::KeyPress> KeyFromName(const std::string& name) {
     if (name == "Shift+Tab") return model::KeyPress{model::vk::kTab, true, false};
+    if (name == "Alt+Space") return model::KeyPress{model::vk::kSpace, false, true};
     for (const NamedKey& named : kNamedKeys) {
         if (name == named.name) return model::KeyPress{named.key, false, false};
     }
@@ -37,7 +38,7 @@ std::optional<model::KeyPress> KeyFromName(const std::string& name) {
 
 const char* KeyNamesList() {
     return "Tab, Shift+Tab, Enter, Esc, Space, Up, Down, Left, Right, Home, End, PageUp, PageDown, "
-           "Backspace, Delete, or Alt+ with a letter or a digit";
+           "Backspace, Delete, Alt+Space, or Alt+ with a letter or a digit";
 }
 
 }  // namespace scenario

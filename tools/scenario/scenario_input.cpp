@@ -204,37 +204,39 @@ PageGeometry ParsePageGeometry(const json& value, const std::string& path) {
     return page;
 }
 
+// A score's pages, each with its systems and the staves they are drawn with.
+void ParsePages(const json& pages, const std::string& pagesPath, ScoreSetup& score) {
+    Array(pages, pagesPath);
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const std::string pagePath = Item(pagesPath, p);
+        const json& page = pages[p];
+        ExpectObject(page, pagePath, {"systems"});
+        model::PageModel model;
+        std::vector<int> staves;
+        if (const json* systems = Optional(page, "systems")) {
+            const std::string systemsPath = Child(pagePath, "systems");
+            Array(*systems, systemsPath);
+            for (size_t s = 0; s < systems->size(); ++s) {
+                const std::string systemPath = Item(systemsPath, s);
+                model.systems.push_back(ParseSystem((*systems)[s], systemPath));
+                const json* count = Optional((*systems)[s], "staves");
+                staves.push_back(
+                    count == nullptr
+                        ? 1
+                        : static_cast<int>(Integer(*count, Child(systemPath, "staves"), 1, kMostStaves)));
+            }
+        }
+        score.pages.push_back(std::move(model));
+        score.staves.push_back(std::move(staves));
+    }
+}
+
 ScoreSetup ParseScore(const json& value, const std::string& path) {
     ExpectObject(value, path, {"pages", "page", "unit", "partMode", "hostVersion"});
     ScoreSetup score;
     if (const json* page = Optional(value, "page"))
         score.page = ParsePageGeometry(*page, Child(path, "page"));
-    if (const json* pages = Optional(value, "pages")) {
-        const std::string pagesPath = Child(path, "pages");
-        Array(*pages, pagesPath);
-        for (size_t p = 0; p < pages->size(); ++p) {
-            const std::string pagePath = Item(pagesPath, p);
-            const json& page = (*pages)[p];
-            ExpectObject(page, pagePath, {"systems"});
-            model::PageModel model;
-            std::vector<int> staves;
-            if (const json* systems = Optional(page, "systems")) {
-                const std::string systemsPath = Child(pagePath, "systems");
-                Array(*systems, systemsPath);
-                for (size_t s = 0; s < systems->size(); ++s) {
-                    const std::string systemPath = Item(systemsPath, s);
-                    model.systems.push_back(ParseSystem((*systems)[s], systemPath));
-                    const json* count = Optional((*systems)[s], "staves");
-                    staves.push_back(
-                        count == nullptr
-                            ? 1
-                            : static_cast<int>(Integer(*count, Child(systemPath, "staves"), 1, kMostStaves)));
-                }
-            }
-            score.pages.push_back(std::move(model));
-            score.staves.push_back(std::move(staves));
-        }
-    }
+    if (const json* pages = Optional(value, "pages")) ParsePages(*pages, Child(path, "pages"), score);
     if (const json* v = Optional(value, "unit")) score.unit = Int16(*v, Child(path, "unit"));
     if (const json* v = Optional(value, "partMode")) score.partMode = Int16(*v, Child(path, "partMode"));
     if (const json* v = Optional(value, "hostVersion"))

@@ -5,11 +5,13 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "dialogs/confirm_dialog.h"
 #include "dialogs/options_dialog.h"
 #include "hex.h"
 #include "latin1.h"
+#include "settings/divider_choices.h"
 #include "settings/divider_settings.h"
 #include "sim/sim.h"
 
@@ -50,18 +52,17 @@ std::string ClosingButton(int64_t id) {
     return "command " + std::to_string(command);
 }
 
-void SummarizeScore(const Scenario& scenario, std::ostream& out) {
-    const auto& pages = scenario.score.pages;
+// "3 pages, 5 systems", and on the lines after it the systems of each page.
+void SummarizePages(const std::vector<model::PageModel>& pages, const std::string& extra,
+                    const std::string& indent, std::ostream& out) {
     size_t systems = 0;
     for (const auto& page : pages) systems += page.systems.size();
-    out << "Score: " << pages.size() << (pages.size() == 1 ? " page, " : " pages, ") << systems
-        << (systems == 1 ? " system" : " systems");
-    if (scenario.score.partMode) out << ", part mode " << *scenario.score.partMode;
-    out << "\n";
+    out << pages.size() << (pages.size() == 1 ? " page, " : " pages, ") << systems
+        << (systems == 1 ? " system" : " systems") << extra << "\n";
     size_t first = 1;
     for (size_t p = 0; p < pages.size(); ++p) {
         const size_t count = pages[p].systems.size();
-        out << "  page " << p + 1 << ": ";
+        out << indent << "page " << p + 1 << ": ";
         if (count == 0) {
             out << "no system\n";
             continue;
@@ -71,6 +72,13 @@ void SummarizeScore(const Scenario& scenario, std::ostream& out) {
         out << "\n";
         first += count;
     }
+}
+
+void SummarizeScore(const Scenario& scenario, std::ostream& out) {
+    out << "Score: ";
+    const std::string partMode =
+        scenario.score.partMode ? ", part mode " + std::to_string(*scenario.score.partMode) : "";
+    SummarizePages(scenario.score.pages, partMode, "  ", out);
 }
 
 // A control as the user knows it: its caption without the & of its
@@ -198,6 +206,10 @@ void SummarizeInvocations(const Scenario& scenario, const ordered_json& result, 
         } else {
             out << ": result " << invocations[i]["result"].get<int64_t>() << "\n";
         }
+        if (invocation.score) {
+            out << "    the layout changed before it: ";
+            SummarizePages(invocation.score->pages, "", "      ", out);
+        }
         SummarizeUi(invocations[i]["ui"], out);
         if (invocations[i].contains("unusedSteps")) {
             out << "    " << invocations[i]["unusedSteps"].get<int64_t>() << " scripted step(s) never came\n";
@@ -225,14 +237,19 @@ std::string DividerSize(const ordered_json& records, const ordered_json& pageTex
 }
 
 void SummarizeDividers(const Scenario& scenario, const ordered_json& result, std::ostream& out) {
-    std::set<std::pair<int64_t, int64_t>> before;
+    // A page text the run made may take the key of one it deleted, never
+    // its layout.
+    std::set<std::tuple<int64_t, int64_t, int64_t>> before;
     for (const RecordSetup& record : scenario.records) {
-        if (record.kind == RecordSetup::PageText) before.insert({record.pageText.page, record.pageText.sub});
+        const PageTextSetup& text = record.pageText;
+        if (record.kind == RecordSetup::PageText) before.insert({text.page, text.sub, text.textLayout});
     }
     std::map<int64_t, std::vector<const ordered_json*>> created;
     for (const auto& pageText : result["records"]["pageTexts"]) {
         const int64_t page = pageText["page"].get<int64_t>();
-        if (!before.count({page, pageText["sub"].get<int64_t>()})) created[page].push_back(&pageText);
+        const int64_t sub = pageText["sub"].get<int64_t>();
+        if (!before.count({page, sub, pageText["textLayout"].get<int64_t>()}))
+            created[page].push_back(&pageText);
     }
     if (created.empty()) {
         out << "Dividers placed and still in the document: none\n";
@@ -258,6 +275,19 @@ std::string DescribeValue(const std::string& name, const model::Bytes& data) {
     std::ostringstream out;
     if (name == "ShowWarning" && data.size() == 2) {
         out << static_cast<int16_t>(data[0] | (data[1] << 8));
+    } else if (name == "UserExtras" && data.size() == sizeof(DividerChoices)) {
+        DividerChoices choices;
+        std::memcpy(&choices, data.data(), sizeof choices);
+        const bool replace = (choices.flags & kReplaceExisting) != 0;
+        const bool both = (choices.flags & kBothMargins) != 0;
+        if ((choices.flags & ~kKnownChoices) != 0 || (choices.flags & kChoicesShown) == 0) {
+            out << "not understood or hidden (switched off)";
+        } else if (replace || both) {
+            out << "shown, " << (replace ? "Replace existing dividers" : "") << (replace && both ? ", " : "")
+                << (both ? "At both margins" : "");
+        } else {
+            out << "shown, both unticked";
+        }
     } else if (name == "UserDialog" && data.size() == sizeof(DividerSettings)) {
         DividerSettings settings;
         std::memcpy(&settings, data.data(), sizeof settings);

@@ -14,7 +14,8 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 
 # Controls of the two templates, by what a user can do with them.
 OPTIONS, CONFIRM = 20128, 20129
-CLICKABLE = {OPTIONS: [1, 2, 121, 105, 106, 108, 109, 118], CONFIRM: [6, 7, 130]}
+CLICKABLE = {OPTIONS: [1, 2, 121, 105, 106, 108, 109, 118, 127, 128], CONFIRM: [6, 7, 130]}
+CHOICE_BOXES = [127, 128]  # Replace existing dividers, At both margins
 LISTS = {103: 15, 120: 4}  # list or combo box: its number of entries
 FIELDS = [110, 112, 115, 117]
 SPINNERS = [122, 123, 124, 125, 126]
@@ -25,6 +26,9 @@ ANSWERS = ["ok", "yes", "no", "cancel"]
 # malformed).
 KEYS = ["Tab", "Shift+Tab", "Enter", "Esc", "Space", "Up", "Down", "Left", "Right", "Home", "End", "PageUp",
         "PageDown", "Backspace", "Delete"]
+# The extra choices' letters, E and B, are left out: with the boxes hidden
+# no shown control underlines them, and Alt with one would be malformed.
+# They are typed instead (a letter no control underlines does nothing).
 MNEMONICS = {OPTIONS: "FTYPSHVAIR", CONFIRM: "YND"}
 STARTS = ["call", "menuKeyboard", "menuMouse", "otherProgram"]
 
@@ -284,9 +288,19 @@ def settings_image(rng):
     return data.hex()
 
 
+def choices_image(rng):
+    """The extra choices beside the record, usually as the plug-in writes them: 4 bytes, bit 2 the boxes
+    shown, bits 0 and 1 their ticks; now and then ticks without the show bit, or a value not understood."""
+    if chance(rng, 0.75):
+        return rng.choice(["04000000", "05000000", "06000000", "07000000", "01000000", "03000000"])
+    return rng.choice(["0f000000", "04000080", "ffffffff", "0700", "0400000000", "00000000", ""])
+
+
 def registry_value(rng, name):
     if name.lower() == "userdialog" and chance(rng, 0.6):
         data = settings_image(rng)
+    elif name.lower() == "userextras" and chance(rng, 0.7):
+        data = choices_image(rng)
     elif name.lower() == "showwarning" and chance(rng, 0.6):
         data = rng.choice(["0000", "0100", "ffff", "0001"])
     else:
@@ -301,7 +315,7 @@ def feature_registry(rng, scenario):
     if not chance(rng, 0.6):
         return False
     values = {}
-    for name in ["ShowWarning", "UserDialog"]:
+    for name in ["ShowWarning", "UserDialog", "UserExtras"]:
         if chance(rng, 0.6):
             values[rng.choice([name, name, name.lower(), name.upper()])] = registry_value(rng, name)
     if chance(rng, 0.15):
@@ -446,7 +460,7 @@ def keyboard_actions(rng, template, pages):
 def options_action(rng, pages):
     roll = rng.random()
     if roll < 0.3:
-        return ["click", rng.choice([105, 106, 108, 109, 118])]
+        return ["click", rng.choice([105, 106, 108, 109, 118] + CHOICE_BOXES)]
     if roll < 0.5:
         control = rng.choice(list(LISTS))
         return ["select", control, rng.randrange(LISTS[control])]
@@ -456,11 +470,26 @@ def options_action(rng, pages):
     return ["spin", rng.choice(SPINNERS), rng.choice(["up", "down"])]
 
 
+def more_choices(rng):
+    """More choices picked from the options dialog's system menu with the keyboard, which shows or hides
+    the extra choices, or the menu opened and left with two Esc. Each sequence leaves the menu closed, so
+    that no later key picks one of its other items (Move is not simulated)."""
+    return rng.choice([[["key", "Alt+Space"], ["keys", "o"]],
+                       [["key", "Alt+Space"], ["keys", "O"]],
+                       [["key", "Alt+Space"], ["key", "Up"], ["key", "Enter"]],
+                       [["key", "Alt+Space"], ["key", "End"], ["key", "Space"]],
+                       [["key", "Alt+Space"], ["key", "Esc"], ["key", "Esc"]]])
+
+
 def dialog_step(rng, template, pages, keyboard, closing=None):
     actions = []
     if template == OPTIONS:
         for _ in range(rng.choice([0, 0, 1, 2, 3, 4])):
-            if keyboard and chance(rng, 0.6):
+            if chance(rng, 0.15):
+                actions += more_choices(rng)
+                if keyboard and chance(rng, 0.3):
+                    actions.append(["keys", rng.choice(["e", "b", "eb"])])
+            elif keyboard and chance(rng, 0.6):
                 actions += keyboard_actions(rng, template, pages)
             else:
                 actions.append(options_action(rng, pages))
@@ -532,6 +561,21 @@ def feature_invocations(rng, scenario):
     return True
 
 
+def feature_layout_changed(rng, scenario):
+    """The engraver changes the layout before some run: its pages and systems replaced, their count too."""
+    runs = scenario.get("invocations", [])
+    if not runs or not chance(rng, 0.3):
+        return False
+    # A changed score replaces the whole score: what is not laid out anew
+    # (the unit, the part mode, the host version) is carried over.
+    kept = {key: value for key, value in scenario.get("score", {}).items() if key != "pages"}
+    for run in rng.sample(runs, rng.randint(1, len(runs))):
+        count = rng.choice([0, 1, 2, 3, 5, 8])
+        run["score"] = dict(kept, pages=[{"systems": [system(rng) for _ in range(rng.choice([0, 1, 2, 3, 4]))]}
+                                         for _ in range(count)])
+    return True
+
+
 FEATURES = [
     ("pages", feature_pages),
     ("page geometry", feature_page_geometry),
@@ -554,6 +598,7 @@ FEATURES = [
     ("system refusals", feature_system_refusals),
     ("invocations", feature_invocations),
     ("plug-in folder", feature_plugin_folder),
+    ("layout changed between runs", feature_layout_changed),
 ]
 
 
@@ -568,7 +613,18 @@ def started_as(*starts):
     return lambda scenario: any(run.get("start") in starts for run in scenario.get("invocations", []))
 
 
+def choices_touched(scenario):
+    """Whether the extra choices come into play: stored, switched on or off from the system menu, or their
+    boxes clicked."""
+    stored = any(name.lower() == "userextras" for name in scenario.get("registry", {}) or {})
+    acted = any(action in (["click", 127], ["click", 128], ["key", "Alt+Space"])
+                for run in scenario.get("invocations", []) for step in run.get("ui", [])
+                for action in step.get("actions", []))
+    return stored or acted
+
+
 KINDS = [
+    ("the extra choices", choices_touched),
     ("keyboard user", keyboard_user),
     ("command from the menu", started_as("menuKeyboard", "menuMouse")),
     ("command by another program", started_as("otherProgram")),

@@ -67,6 +67,25 @@ HWND MeasurementField(const char* service, HWND dialog, int32_t controlId) {
     return control;
 }
 
+// Wine puts "About Wine", after a separator, at the end of every system
+// menu; Windows has no such item. A dialog's own copy of the menu loses
+// both before the plug-in sees the dialog, so that the items the plug-in
+// adds follow Close as they do on Windows.
+void DropAboutWine(HWND dialog) {
+    constexpr UINT kAboutWine = 0xF141;
+    if ((GetWindowLongA(dialog, GWL_STYLE) & WS_SYSMENU) == 0) return;
+    HMENU menu = GetSystemMenu(dialog, FALSE);
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        if (GetMenuItemID(menu, i) != kAboutWine) continue;
+        DeleteMenu(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        const auto before = static_cast<UINT>(i - 1);
+        if (i > 0 && (GetMenuState(menu, before, MF_BYPOSITION) & MF_SEPARATOR) != 0)
+            DeleteMenu(menu, before, MF_BYPOSITION);
+        return;
+    }
+}
+
 INT_PTR CALLBACK DialogThunk(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     DialogFrame* frame = FindDialog(window);
     if (frame == nullptr && pendingFrame != nullptr) {
@@ -76,6 +95,7 @@ INT_PTR CALLBACK DialogThunk(HWND window, UINT message, WPARAM wParam, LPARAM lP
         frame->open = true;
         NameWindow(window, model::Format("dialog:%d", frame->templateId));
         OpenDialogs().push_back(frame);
+        DropAboutWine(window);
     }
     if (frame == nullptr) return FALSE;
     const int32_t answer = frame->procedure(window, message, wParam, lParam, kIgnoredValue);
@@ -106,10 +126,13 @@ model::ControlClass::Kind KindOfControl(HWND control) {
     return model::ClassifyControl(className, static_cast<uint32_t>(GetWindowLongA(control, GWL_STYLE)));
 }
 
+bool IsShown(HWND control) { return (GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE) != 0; }
+
 std::map<int32_t, model::ControlView> ViewDialog(HWND dialog) {
     using Kind = model::ControlClass;
     std::map<int32_t, model::ControlView> view;
     for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsShown(child)) continue;  // what the user saw leaves out a hidden control
         model::ControlView& seen = view[GetDlgCtrlID(child)];
         seen.enabled = IsWindowEnabled(child) != FALSE;
         switch (KindOfControl(child)) {

@@ -99,6 +99,9 @@ DialogFrame* FindDialog(HWND window);
 // What a user sees of each control of a dialog, by id.
 std::map<int32_t, model::ControlView> ViewDialog(HWND dialog);
 model::ControlClass::Kind KindOfControl(HWND control);
+// Whether a control of a dialog is shown (WS_VISIBLE), also while its dialog
+// is not on the screen yet, as during WM_INITDIALOG.
+bool IsShown(HWND control);
 
 // ---------------------------------------------------------------- the user
 // Starts the driver's timer: from then on, inside every modal loop, the

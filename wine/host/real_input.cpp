@@ -89,6 +89,7 @@ void ClickOnScreen(POINT point) {
 std::vector<model::MnemonicHolder> MnemonicHolders(HWND dialog) {
     std::vector<model::MnemonicHolder> holders;
     for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsShown(child)) continue;  // the dialog manager looks at no hidden control
         char text[256] = {};
         GetWindowTextA(child, text, sizeof text);
         holders.push_back({KindOfControl(child), text, IsWindowEnabled(child) != FALSE});

@@ -191,7 +191,7 @@ Move PressKeys(DialogFrame& frame, const scenario::DialogAction& action, int pha
     const bool key = action.kind == scenario::DialogAction::Key;
     const size_t presses = key ? static_cast<size_t>(action.times) : action.text.size();
     if (presses == 0) return Move::Done;
-    if (key && action.key.alt) {
+    if (key && action.key.alt && !model::OpensSystemMenu(action.key)) {
         const char letter = static_cast<char>(action.key.key);
         switch (model::ReachByMnemonic(MnemonicHolders(frame.window), letter)) {
             case model::MnemonicReach::None:
@@ -219,7 +219,8 @@ Move Perform(DialogFrame& frame, const scenario::DialogAction& action, int phase
     if (control == nullptr) {
         return Unfit(model::Format("dialog %d has no control %d", frame.templateId, action.control), problem);
     }
-    if (!IsWindowEnabled(control)) return Move::Refused;
+    // A hidden control is as out of the user's reach as a disabled one.
+    if (!IsWindowEnabled(control) || !IsShown(control)) return Move::Refused;
     const Kind::Kind kind = KindOfControl(control);
     switch (action.kind) {
         case scenario::DialogAction::Click:
