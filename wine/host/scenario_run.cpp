@@ -235,6 +235,17 @@ std::optional<std::string> NotRunnable(const scenario::Scenario& scenario) {
                    "reports the size of a block in whole pages";
         }
     }
+    // Wine's SetWindowsHookEx refuses a hook owned by a library whose path
+    // does not fit in MAX_PATH, where Windows takes the name cut; so the
+    // publisher's hook is missing and a document window publishes nothing.
+    const size_t pluginPath =
+        (HostFolder() + WideFromUtf8(scenario.pluginFolder) + L"\\" + kModuleFile).size();
+    if (pluginPath >= MAX_PATH && scenario.publisher.documentWindows > 0) {
+        return model::Format(
+            "the plug-in's path has %u characters, and Wine refuses the publisher's hook for "
+            "a library whose path does not fit in MAX_PATH",
+            static_cast<unsigned>(pluginPath));
+    }
     // The host types a text's Latin-1 bytes as the keyboard of the system's
     // ANSI code page gives them; under a double-byte page a byte above 0x7F
     // is part of a character of two.
