@@ -159,11 +159,13 @@ foreach(code_page 1251 932)
                    --helper $<TARGET_FILE:tamber_cdecl> --code-page ${code_page} ${STAVENOR_SCENARIO_FILES})
   set_tests_properties(wine.code_page.${code_page} PROPERTIES RESOURCE_LOCK wine SKIP_RETURN_CODE 77)
 endforeach()
-# What 932 cannot carry: registry strings and typed text that are no text in it.
-add_test(NAME wine.code_page_limits
-         COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/wine/code_page_limits.py --host $<TARGET_FILE:finale_test_host>
+# What the Wine runner cannot run and says so: registry strings and typed
+# text that are no text in 932, a document window with the plug-in's path
+# at MAX_PATH or longer.
+add_test(NAME wine.runner_limits
+         COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/wine/runner_limits.py --host $<TARGET_FILE:finale_test_host>
                  --helper $<TARGET_FILE:tamber_cdecl>)
-set_tests_properties(wine.code_page_limits PROPERTIES RESOURCE_LOCK wine SKIP_RETURN_CODE 77)
+set_tests_properties(wine.runner_limits PROPERTIES RESOURCE_LOCK wine SKIP_RETURN_CODE 77)
 
 # The setup program, packed as ./run package packs it, in an engraver's
 # unkind world: installs into folders of any name, the host loading the

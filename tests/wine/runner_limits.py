@@ -1,10 +1,17 @@
 #!/usr/bin/env python3
-"""What a code page cannot carry: the test host refuses to run, under the
-double-byte ANSI code page 932, a scenario whose registry values or typed
-text are bytes that are no text in it, and names the value or the action;
-under 1251, where every byte is a character, the same scenarios run.
+"""What the Wine runner cannot run, and says so (exit code 4) rather than
+give a result that Windows would not:
 
-    code_page_limits.py --host FINALE.EXE --helper HELPER
+- under the double-byte ANSI code page 932, a scenario whose registry
+  values or typed text are bytes that are no text in it (the host names
+  the value or the action); under 1251, where every byte is a character,
+  the same scenarios run;
+- a scenario that opens a document window while the plug-in's path is
+  MAX_PATH (260) characters or longer, since Wine refuses the publisher's
+  hook for such a library; at 259 characters, or without a document
+  window, it runs.
+
+    runner_limits.py --host FINALE.EXE --helper HELPER
 
 Exit codes: 0 every case as expected, 1 otherwise, 77 without a Wine
 environment.
@@ -41,6 +48,27 @@ CASES = [
 ]
 
 
+def plugin_path_cases(host):
+    """Scenarios whose plug-in lies in a folder under the host's that makes its path the given length."""
+    module = "stavenor2000.fxt"
+    host_folder = len(wine_run.windows_path(os.path.dirname(host))) + 1
+    segment = "Engraving projects of the season"
+
+    def folder(length):
+        wanted = length - host_folder - 1 - len(module)
+        name = "\\".join([segment] * ((wanted - 2) // (len(segment) + 1)))
+        return name + "\\" + "x" * (wanted - len(name) - 1)
+
+    refused = "Wine refuses the publisher's hook for a library whose path does not fit in MAX_PATH"
+    return [
+        ("a plug-in path of 259 characters, a document window", {"pluginFolder": folder(259), "documentWindows": 1},
+         1252, 0, ""),
+        ("a plug-in path of 260 characters, a document window", {"pluginFolder": folder(260), "documentWindows": 1},
+         1252, NOT_RUNNABLE, "the plug-in's path has 260 characters, and " + refused),
+        ("a plug-in path of 260 characters, no document window", {"pluginFolder": folder(260)}, 1252, 0, ""),
+    ]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--host", required=True)
@@ -53,7 +81,8 @@ def main():
     failed = 0
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, "scenario.json")
-        for name, scenario, code_page, code, message in CASES:
+        cases = CASES + plugin_path_cases(host)
+        for name, scenario, code_page, code, message in cases:
             with open(path, "w", encoding="utf-8") as file:
                 json.dump(scenario, file)
             done = wine_run.run(["wine", host, "--helper", wine_run.windows_path(args.helper),
@@ -63,7 +92,7 @@ def main():
             failed += not good
             print(f"{'ok  ' if good else 'FAIL'} {name} under {code_page}: exit code {done.returncode}"
                   + ("" if good else f", expected {code} and a message holding {message!r}\n{done.stderr}"))
-    print(f"{len(CASES) - failed} passed, {failed} failed")
+    print(f"{len(cases) - failed} passed, {failed} failed")
     return 1 if failed else 0
 
 
