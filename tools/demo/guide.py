@@ -12,9 +12,11 @@ score of the story's), with the demo's runner machinery: over the
 simulation, or on the real DLL under Wine, which takes the pictures of the
 dialogs and message boxes. A case may continue another (`continues`): it
 starts with the registry that case's run left, as the next start of Finale
-finds it. Each case's scenario, result and pictures stay in WORK/CASE/. The
-page is self-contained: inline SVG drawings, the pictures as data URIs, no
-script, and only the style rules it uses.
+finds it. A run's `score` may name one of the story's scores: the layout the
+engraver changed the score to before that run. Each case's scenario, result
+and pictures stay in WORK/CASE/. The page is self-contained: inline SVG
+drawings, the pictures as data URIs, no script, and only the style rules it
+uses.
 
 Every drawing is a section with data-run="CASE/N/WHEN", drawn by the page
 drawings' own code from the records of a run's result, so that a check can
@@ -86,7 +88,11 @@ def case_scenario(story, sample, chapter, case, runs):
     scenario = merged(scenario, case.get("setup"))
     if case.get("continues"):
         scenario["registry"] = runs[case["continues"]][1]["registry"]
-    scenario["invocations"] = case.get("invocations") or []
+    scenario["invocations"] = copy.deepcopy(case.get("invocations") or [])
+    for invocation in scenario["invocations"]:
+        # The layout changed before a run, named among the story's scores.
+        if isinstance(invocation.get("score"), str):
+            invocation["score"] = story["scores"][invocation["score"]]["score"]
     scenario["description"] = case["caption"]
     return scenario
 
