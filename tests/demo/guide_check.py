@@ -7,9 +7,10 @@ usage: guide_check.py --native RUNNER [--keep FOLDER]
 - Every drawing shows what the records of its run say: each divider mark's
   page, key, anchor, size and flags against the page text records of the
   run's result (or of the case's scenario, for a drawing before the first
-  run), marked new, kept or removed against the run before, its strokes
-  where its anchor says; zoomed insets too, and the insets that compare
-  cases against the records of each case.
+  run), marked new, kept or removed against the run before (a page text
+  made again at the same key, with another text layout, is a new one, the
+  old one removed), its strokes where its anchor says; zoomed insets too,
+  and the insets that compare cases against the records of each case.
 - Every picture can show what it is drawn for (visibility.py): every
   divider a page's caption counts is drawn large enough to see, there or in
   a zoomed inset of the same run; dividers on top of one another carry a
@@ -222,6 +223,19 @@ def records_of(scenario, result, run):
     return result["invocations"][run - 1]["records"]
 
 
+def layouts_of(records):
+    """Each page text's text layout, by key: a page text deleted and made again at its key has another."""
+    return {f"{record['page']}:{record['sub']}": record["textLayout"] for record in records["pageTexts"]}
+
+
+def new_marks(before_records, after_records, page):
+    """The marks of `after_records` that `before_records` did not hold: moved, or made anew."""
+    before = render_check.expected_marks(before_records, page)
+    after = render_check.expected_marks(after_records, page)
+    was, now = layouts_of(before_records), layouts_of(after_records)
+    return {key: value for key, value in after.items() if before.get(key) != value or was.get(key) != now[key]}
+
+
 def drawn_records(work, section):
     """What a drawing section is drawn from: (its records, the records of the drawing before it or None,
     the page geometry)."""
@@ -235,19 +249,20 @@ def drawn_records(work, section):
     return records_of(scenario, result, run), before, page
 
 
-def check_marks_against(marks, after, before, where):
-    """Drawn marks against the records: the same keys, anchors, sizes and flags, statuses and strokes."""
+def check_marks_against(marks, after, before, renewed, where):
+    """Drawn marks against the records: the same keys, anchors, sizes and flags, statuses and strokes.
+    `renewed` holds the keys whose page text the run deleted and made again."""
     shown = {mark["data-key"]: mark for mark in marks if "removed" not in mark["classes"]}
     gone = {mark["data-key"]: mark for mark in marks if "removed" in mark["classes"]}
-    expected_gone = {key: value for key, value in (before or {}).items() if key not in after}
-    for key, mark in list(shown.items()) + list(gone.items()):
-        want = after.get(key) if key in shown else expected_gone.get(key)
+    expected_gone = {key: value for key, value in (before or {}).items() if key not in after or key in renewed}
+    for key, mark, want in ([(key, mark, after.get(key)) for key, mark in shown.items()] +
+                            [(key, mark, expected_gone.get(key)) for key, mark in gone.items()]):
         if not check(want is not None, f"{where}, {key}: drawn, but no such record"):
             continue
         got = (int(mark["data-x"]), int(mark["data-y"]), mark["data-size"], mark["data-flags"])
         check(got == want, f"{where}, {key}: x, y, size, flags {got}, records say {want}")
-        if key in shown and before is not None:
-            status = "kept" if before.get(key) == want else "added"
+        if key in shown and before is not None and "removed" not in mark["classes"]:
+            status = "kept" if before.get(key) == want and key not in renewed else "added"
             check(status in mark["classes"], f"{where}, {key}: drawn as {sorted(mark['classes'])}, expected {status}")
         render_check.failures.clear()
         render_check.check_glyph(mark, f"{where}, {key}")
@@ -267,14 +282,17 @@ def check_drawings(guide, work, where):
         records, before_records, page = drawn_records(work, section)
         after = {key: value for key, value in render_check.expected_marks(records, page).items()
                  if key.split(":")[0] in pages}
-        before = None
+        before, renewed = None, set()
         if before_records is not None:
             before = {key: value for key, value in render_check.expected_marks(before_records, page).items()
                       if key.split(":")[0] in pages}
+            was, now = layouts_of(before_records), layouts_of(records)
+            renewed = {key for key in before if key in now and was[key] != now[key]}
         for drawing in [d for d in guide.pictures if d.run == section]:
             on_page = after if drawing.kind == "page" else {
                 key: value for key, value in after.items() if key.split(":")[0] == drawing.page}
-            shown, gone, expected_gone = check_marks_against(drawing.marks, on_page, before, f"{where}, {section}")
+            shown, gone, expected_gone = check_marks_against(drawing.marks, on_page, before, renewed,
+                                                             f"{where}, {section}")
             if drawing.kind == "page":
                 page_keys = {key for key in after if key.split(":")[0] == drawing.page}
                 check(set(shown) == page_keys, f"{where}, {section}, page {drawing.page}: marks {sorted(shown)}, "
@@ -296,9 +314,8 @@ def check_comparisons(guide, work, story, where):
         for index, letter in enumerate("ABC"[:len(chapter["cases"])], 1):
             scenario, result = case_files(work, f"{chapter['id']}-{index}")
             page = render_pages.score_geometry(render_pages.scores_by_run(scenario)[-1])[0]
-            first = render_check.expected_marks(records_of(scenario, result, 0), page)
-            last = render_check.expected_marks(records_of(scenario, result, len(result["invocations"])), page)
-            new = {key: value for key, value in last.items() if first.get(key) != value}
+            new = new_marks(records_of(scenario, result, 0), records_of(scenario, result, len(result["invocations"])),
+                            page)
             for drawing in drawings:
                 marks = [mark for mark in drawing.marks if mark.get("data-source") == letter]
                 check(marks, f"{where}, {chapter['id']} gap inset: no mark of case {letter}")
@@ -323,9 +340,8 @@ def check_sizes_named(guide, work, story, where):
                     if not picks or actions[-1] != ["click", 1]:
                         continue
                     page = render_pages.score_geometry(render_pages.scores_by_run(scenario)[run])[0]
-                    before = render_check.expected_marks(records_of(scenario, result, run - 1), page)
-                    after = render_check.expected_marks(records_of(scenario, result, run), page)
-                    placed = {value[2] for key, value in after.items() if before.get(key) != value}
+                    placed = {value[2] for value in new_marks(records_of(scenario, result, run - 1),
+                                                              records_of(scenario, result, run), page).values()}
                     check(placed == {sizes[picks[-1]]}, f"{where}, {name}, run {run}: the step picks "
                                                         f"{sizes[picks[-1]]}, the run placed sizes {sorted(placed)}")
 
