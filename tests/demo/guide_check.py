@@ -19,7 +19,8 @@ usage: guide_check.py --native RUNNER [--keep FOLDER]
 - The body speaks the engraver's words: none of PROGRAMMERS_WORDS outside
   the closing developer appendix, in its text or in its pictures' alternative
   texts and titles; every style rule is used.
-- Every control of the options dialog that shows as it opens has its row,
+- Every control of the options dialog, shown as it opens or not, and every
+  item the plug-in adds to the dialog's system menu has its row, naming it,
   saying what it does and pointing at a chapter of the guide that exists;
   every size the story's steps pick by name is the size of the dividers
   that run placed.
@@ -54,6 +55,8 @@ import wine_run  # noqa: E402
 from checklist import Checklist  # noqa: E402
 
 GUIDE = os.path.join(ROOT, "tools", "demo", "guide.py")
+# Where the options dialog adds its items to its system menu.
+SYSTEM_MENU_SOURCE = os.path.join(ROOT, "src", "dialogs", "options_extras.cpp")
 STORY = os.path.join(ROOT, "demo", "guide.json")
 SAMPLE = os.path.join(ROOT, "samples", "chamber-score.json")
 APPENDIX = "developers"
@@ -97,7 +100,7 @@ class Guide(render_check.Picture):
 
     def __init__(self):
         super().__init__()
-        self.controls = {}  # id: [cells' text, link target]
+        self.controls = {}  # id, or a system menu item's name: [cells' text, link target]
         self.row = None
         self.ids = set()
         self.step_kinds = []
@@ -133,6 +136,8 @@ class Guide(render_check.Picture):
                     self.words.append((f"<{tag} {name}>", a[name]))
         if tag == "tr" and "data-control" in a:
             self.row = self.controls.setdefault(int(a["data-control"]), ["", None])
+        elif tag == "tr" and "data-menu" in a:
+            self.row = self.controls.setdefault(a["data-menu"], ["", None])
         elif tag == "a" and self.row is not None:
             self.row[1] = a.get("href")
         elif tag == "li" and "step" in classes:
@@ -367,27 +372,31 @@ def check_style(guide, where):
     check(not unused, f"{where}: style rules for classes the page does not use: {unused}")
 
 
-def hidden_controls(script, dialog):
-    """The controls of a dialog that start hidden (NOT WS_VISIBLE): not there when it opens."""
-    with open(script, encoding="latin-1") as file:
-        body = re.search(rf"^{dialog}\s+DIALOG\b(.*?)^END\b", file.read(), re.M | re.S).group(1)
-    return {int(number) for number, rest in re.findall(r'CONTROL\s+"(?:[^"]|"")*"\s*,\s*(\d+)(.*?)(?=CONTROL|$)',
-                                                        body, re.S) if re.search(r"NOT\s+WS_VISIBLE", rest)}
+def system_menu_items(source):
+    """The items the options dialog adds to its system menu, as the menu shows them (without the &)."""
+    with open(source, encoding="utf-8") as file:
+        texts = re.findall(r'constexpr char k\w+Text\[\]\s*=\s*"((?:[^"\\]|\\.)*)"', file.read())
+    return [text.replace("&", "") for text in texts]
+
+
+def check_row(guide, key, label, what):
+    """A row of the controls table: there, naming the control or item, saying what it does, its link
+    leading to a chapter."""
+    row = guide.controls.get(key)
+    if not check(row is not None, f"{what} has no row"):
+        return
+    cells, link = row
+    check(len(words(cells).split()) > 4, f"{what}'s row says nothing: {cells!r}")
+    check(not label or label in cells, f"{what}'s row does not name it {label!r}")
+    check(link is not None and link[1:] in guide.ids, f"{what} points at {link}")
 
 
 def check_guide(guide, text, work, where, pictures, story):
     check("<script" not in text.lower() and not re.search(r"\son[a-z]+=", text), f"{where}: the page has a script")
     check("<link" not in text and "@import" not in text, f"{where}: the page loads a style sheet")
-    # A control hidden as the dialog opens is not checked, nor its row's link.
-    hidden = hidden_controls(render_pages.DIALOG_TEMPLATES, render_pages.OPTIONS_DIALOG)
-    sources = list(guide.sources)
-    for number in hidden:
-        link = guide.controls.get(number, ["", None])[1]
-        if link in sources:
-            sources.remove(link)
-    for source in sources:
+    for source in guide.sources:
         check(source.startswith("data:") or source.startswith("#"), f"{where}: the page fetches {source}")
-    for source in sources:
+    for source in guide.sources:
         if source.startswith("#"):
             check(source[1:] in guide.ids, f"{where}: the link {source} leads nowhere")
     check_drawings(guide, work, where)
@@ -400,15 +409,11 @@ def check_guide(guide, text, work, where, pictures, story):
 
     templates = render_pages.read_dialog_templates(render_pages.DIALOG_TEMPLATES)
     for number, label, _ in templates[render_pages.OPTIONS_DIALOG]["controls"]:
-        if number in hidden:
-            continue
-        row = guide.controls.get(number)
-        if not check(row is not None, f"{where}: control {number} has no row"):
-            continue
-        cells, link = row
-        check(len(words(cells).split()) > 4, f"{where}: control {number}'s row says nothing: {cells!r}")
-        check(not label or label in cells, f"{where}: control {number}'s row does not name it {label!r}")
-        check(link is not None and link[1:] in guide.ids, f"{where}: control {number} points at {link}")
+        check_row(guide, number, label, f"{where}: control {number}")
+    items = system_menu_items(SYSTEM_MENU_SOURCE)
+    check(items, f"{where}: no item of the system menu found in {SYSTEM_MENU_SOURCE}")
+    for item in items:
+        check_row(guide, item, item, f"{where}: the system menu's item {item!r}")
 
     steps = [(kinds, words(unescape(body)), images) for kinds, (_, body, images) in zip(guide.step_kinds,
                                                                                        guide.steps)]

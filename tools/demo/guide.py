@@ -346,18 +346,22 @@ def legend():
 
 
 def controls_table(page):
-    """Every control of the options dialog: what it is called, what it does, and where the guide shows it."""
+    """Every control of the options dialog and every item the plug-in adds to its system menu: what it
+    is called, what it does, and where the guide shows it."""
     templates = render_pages.read_dialog_templates(render_pages.DIALOG_TEMPLATES)
     template = templates.get(render_pages.OPTIONS_DIALOG) or {"controls": []}
     titles = {chapter["id"]: chapter["title"] for chapter in page.story["chapters"]}
-    rows = []
-    for number, _, _ in template["controls"]:
-        control = page.story["controls"].get(str(number), {})
-        name = page.words.control(render_pages.OPTIONS_DIALOG, number)
-        where = control.get("chapter", "")
-        rows.append(f'<tr data-control="{number}"><td>{esc(name[0].upper() + name[1:])}</td>'
-                    f'<td>{esc(with_lengths(control.get("what", ""), 2))}</td>'
-                    f'<td><a href="#{esc(where)}">{esc(titles.get(where, where))}</a></td></tr>')
+
+    def row(attribute, name, told):
+        where = told.get("chapter", "")
+        return (f"<tr {attribute}><td>{esc(name[0].upper() + name[1:])}</td>"
+                f'<td>{esc(with_lengths(told.get("what", ""), 2))}</td>'
+                f'<td><a href="#{esc(where)}">{esc(titles.get(where, where))}</a></td></tr>')
+
+    rows = [row(f'data-control="{number}"', page.words.control(render_pages.OPTIONS_DIALOG, number),
+                page.story["controls"].get(str(number), {})) for number, _, _ in template["controls"]]
+    rows += [row(f'data-menu="{esc(item["name"])}"', f"{item['name']}, in {page.words.menu['name']}", item)
+             for item in page.words.menu["items"].values()]
     return ('<section class="chapter" id="controls"><h2>The options dialog, control by control</h2>'
             '<table class="controls"><tr><th>Control</th><th>What it does</th><th>Shown in</th></tr>'
             f'{"".join(rows)}</table></section>')
@@ -387,7 +391,9 @@ def developers(page):
             "(the dividers' left or right edge there), vPosition below the top margin, the glyph's middle 1.3 em "
             "lower, as text hangs from its top (Auto-adjust V writes 5.2 EVPUs a point into V to make up for it). "
             "The plug-in keeps its choices in the registry under HKEY_CURRENT_USER\\Software\\KelmoorPlugins\\"
-            "Stavenor, values UserDialog (30 bytes) and ShowWarning (2 bytes).</p>"
+            "Stavenor, values UserDialog (30 bytes), ShowWarning (2 bytes) and UserExtras (4 bytes: bit 0 Replace "
+            "existing dividers, bit 1 At both margins, bit 2 the extra choices shown; no value while they are "
+            "switched off).</p>"
             "<h3>What each run of the command returned</h3><p>FinaleExtensionInvoke's result, run by run: 1 the "
             "command ended normally, 0 it failed, none when the command never ran.</p>"
             f'<table class="facts"><tr><th>Case</th><th>Results</th></tr>{"".join(rows)}</table>'
