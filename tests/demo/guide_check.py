@@ -29,8 +29,9 @@ usage: guide_check.py --native RUNNER [--keep FOLDER]
 
 With --wine-host the story runs on the real DLL under Wine as well: every
 message box must have its picture and every dialog its picture or a link to
-the dialog as it opens on a first run, and every drawing must be the same as
-over the simulation. --keep writes the guides into FOLDER (native.html,
+the dialog as it opens on a first run, every item of the system menu a
+picture of the menu open, and every drawing must be the same as over the
+simulation. --keep writes the guides into FOLDER (native.html,
 wine.html) for the browser check.
 """
 import argparse
@@ -104,6 +105,7 @@ class Guide(render_check.Picture):
         self.row = None
         self.ids = set()
         self.step_kinds = []
+        self.shots = []  # the alternative texts of the screenshots in the steps
         self.pictures = []  # visibility.Drawing
         self.drawing = None
         self.figures = []  # the open figures' attributes
@@ -142,6 +144,8 @@ class Guide(render_check.Picture):
             self.row[1] = a.get("href")
         elif tag == "li" and "step" in classes:
             self.step_kinds.append(classes)
+        elif tag == "img" and self.step is not None:
+            self.shots.append(a.get("alt", ""))
         elif tag == "figure":
             self.figures.append(a)
         elif tag == "figcaption" and self.figures and "sheet" in (self.figures[-1].get("class") or ""):
@@ -425,6 +429,9 @@ def check_guide(guide, text, work, where, pictures, story):
         if pictures and found:
             check(any(found), f"{where}: the message {caption!r} {message[:40]!r}... has no picture")
     if pictures:
+        for item in items:
+            check(any(f"system menu open over it, {item}" in alt for alt in guide.shots),
+                  f"{where}: no picture of the system menu open with {item!r} in it")
         bare = [body[:60] for kinds, body, images in steps if not images and
                 not ("dialog" in kinds and "as on a first run" in body)]
         check(not bare, f"{where}: steps without a picture: {bare}")

@@ -138,6 +138,8 @@ class Page:
         self.runs = runs
         self.wine = wine
         self.words = guide_steps.Words(story)
+        # The chapters that show the system menu's items, where the menu is pictured open.
+        self.menu_chapters = {item["chapter"] for item in self.words.menu["items"].values()}
         reference = runs.get(f"{guide_steps.REFERENCE_CHAPTER}-1")
         self.reference = reference[1]["invocations"][0]["ui"][0]["opened"] if reference else None
 
@@ -229,7 +231,8 @@ def draw_case(page, chapter, case, name, shared_before):
             card.append("<p>The user holds down Ctrl and Shift while choosing the command.</p>")
         card.append(guide_steps.describe_run(page.words, invocation.get("ui") or [], steps_of[index - 1], pictures,
                                              reference, len(scores[index].get("pages") or []),
-                                             render_pages.given(scores[index], "unit", 1), mock=not page.wine))
+                                             render_pages.given(scores[index], "unit", 1), mock=not page.wine,
+                                             menu=chapter["id"] in page.menu_chapters))
         cards.append(("steps", "".join(card)))
         if pages and invocation.get("records") is not None:
             marks, removed = run_marks(scenario, invocation["records"], previous, scores[index])

@@ -186,8 +186,24 @@ def box_buttons(style):
     return render_pages.BOX_BUTTONS.get(style & 0xF, ["OK"])
 
 
-def describe_dialog(words, entry, step, folder, reference, pages, unit):
-    """A dialog as a step: its text, and its picture where it shows something new."""
+def menu_picture(words, entry, folder):
+    """The dialog with its system menu open, just before the user picks an item from it."""
+    actions = [action["action"] for action in entry.get("actions") or []]
+    items = [words.menu_item(actions, index) for index in range(len(actions))]
+    item = next((item for item in items if item is not None), None)
+    if item is None:
+        return ""
+    name = words.dialog(entry["dialog"])
+    ticked = all(box in (entry.get("opened") or {}) for box in item.get("shows") or [])
+    alt = (f"{name[0].upper() + name[1:]} with its system menu open over it, {item['name']}"
+           f"{' ticked' if ticked else ''} at its foot")
+    return picture(folder, entry.get("screenshotMenu"), alt,
+                   f"Its system menu open, just before the user picks {item['name']}")
+
+
+def describe_dialog(words, entry, step, folder, reference, pages, unit, menu=False):
+    """A dialog as a step: its text, and its picture where it shows something new; with `menu`, its
+    system menu as the user opened it too."""
     dialog = entry["dialog"]
     name = words.dialog(dialog)
     actions = [action["action"] for action in entry.get("actions") or []]
@@ -220,6 +236,8 @@ def describe_dialog(words, entry, step, folder, reference, pages, unit):
     if opened_otherwise or shown_as_opened and not set_as:
         alt = f"{name[0].upper() + name[1:]} as it opened"
         visual = picture(folder, entry.get("screenshot"), alt, "As it opened")
+    if menu:
+        visual += menu_picture(words, entry, folder)
     if set_as:
         before_last = words.actions(dialog, actions[:-1], entry.get("opened"))
         last = words.action(dialog, actions[-1])
@@ -249,12 +267,13 @@ def describe_box(entry, step, folder, mock):
     return body, visual
 
 
-def describe_run(words, entries, steps, folder, reference, pages, unit, mock):
-    """The dialogs and message boxes of a run, in order, as an ordered list of steps."""
+def describe_run(words, entries, steps, folder, reference, pages, unit, mock, menu=False):
+    """The dialogs and message boxes of a run, in order, as an ordered list of steps; with `menu`, a
+    dialog's system menu pictured as the user opened it."""
     items = []
     for entry, step in render_pages.steps_met(entries, steps):
         if "dialog" in entry:
-            body, visual = describe_dialog(words, entry, step, folder, reference, pages, unit)
+            body, visual = describe_dialog(words, entry, step, folder, reference, pages, unit, menu)
             kind = "dialog"
         else:
             body, visual = describe_box(entry, step, folder, mock)
