@@ -7,9 +7,10 @@ usage: guide_check.py --native RUNNER [--keep FOLDER]
 - Every drawing shows what the records of its run say: each divider mark's
   page, key, anchor, size and flags against the page text records of the
   run's result (or of the case's scenario, for a drawing before the first
-  run), marked new, kept or removed against the run before, its strokes
-  where its anchor says; zoomed insets too, and the insets that compare
-  cases against the records of each case.
+  run), marked new, kept or removed against the run before (a page text
+  made again at the same key, with another text layout, is a new one, the
+  old one removed), its strokes where its anchor says; zoomed insets too,
+  and the insets that compare cases against the records of each case.
 - Every picture can show what it is drawn for (visibility.py): every
   divider a page's caption counts is drawn large enough to see, there or in
   a zoomed inset of the same run; dividers on top of one another carry a
@@ -18,7 +19,8 @@ usage: guide_check.py --native RUNNER [--keep FOLDER]
 - The body speaks the engraver's words: none of PROGRAMMERS_WORDS outside
   the closing developer appendix, in its text or in its pictures' alternative
   texts and titles; every style rule is used.
-- Every control of the options dialog that shows as it opens has its row,
+- Every control of the options dialog, shown as it opens or not, and every
+  item the plug-in adds to the dialog's system menu has its row, naming it,
   saying what it does and pointing at a chapter of the guide that exists;
   every size the story's steps pick by name is the size of the dividers
   that run placed.
@@ -27,8 +29,9 @@ usage: guide_check.py --native RUNNER [--keep FOLDER]
 
 With --wine-host the story runs on the real DLL under Wine as well: every
 message box must have its picture and every dialog its picture or a link to
-the dialog as it opens on a first run, and every drawing must be the same as
-over the simulation. --keep writes the guides into FOLDER (native.html,
+the dialog as it opens on a first run, every item of the system menu a
+picture of the menu open, and every drawing must be the same as over the
+simulation. --keep writes the guides into FOLDER (native.html,
 wine.html) for the browser check.
 """
 import argparse
@@ -53,6 +56,8 @@ import wine_run  # noqa: E402
 from checklist import Checklist  # noqa: E402
 
 GUIDE = os.path.join(ROOT, "tools", "demo", "guide.py")
+# Where the options dialog adds its items to its system menu.
+SYSTEM_MENU_SOURCE = os.path.join(ROOT, "src", "dialogs", "options_extras.cpp")
 STORY = os.path.join(ROOT, "demo", "guide.json")
 SAMPLE = os.path.join(ROOT, "samples", "chamber-score.json")
 APPENDIX = "developers"
@@ -96,10 +101,11 @@ class Guide(render_check.Picture):
 
     def __init__(self):
         super().__init__()
-        self.controls = {}  # id: [cells' text, link target]
+        self.controls = {}  # id, or a system menu item's name: [cells' text, link target]
         self.row = None
         self.ids = set()
         self.step_kinds = []
+        self.shots = []  # the alternative texts of the screenshots in the steps
         self.pictures = []  # visibility.Drawing
         self.drawing = None
         self.figures = []  # the open figures' attributes
@@ -132,10 +138,14 @@ class Guide(render_check.Picture):
                     self.words.append((f"<{tag} {name}>", a[name]))
         if tag == "tr" and "data-control" in a:
             self.row = self.controls.setdefault(int(a["data-control"]), ["", None])
+        elif tag == "tr" and "data-menu" in a:
+            self.row = self.controls.setdefault(a["data-menu"], ["", None])
         elif tag == "a" and self.row is not None:
             self.row[1] = a.get("href")
         elif tag == "li" and "step" in classes:
             self.step_kinds.append(classes)
+        elif tag == "img" and self.step is not None:
+            self.shots.append(a.get("alt", ""))
         elif tag == "figure":
             self.figures.append(a)
         elif tag == "figcaption" and self.figures and "sheet" in (self.figures[-1].get("class") or ""):
@@ -222,6 +232,19 @@ def records_of(scenario, result, run):
     return result["invocations"][run - 1]["records"]
 
 
+def layouts_of(records):
+    """Each page text's text layout, by key: a page text deleted and made again at its key has another."""
+    return {f"{record['page']}:{record['sub']}": record["textLayout"] for record in records["pageTexts"]}
+
+
+def new_marks(before_records, after_records, page):
+    """The marks of `after_records` that `before_records` did not hold: moved, or made anew."""
+    before = render_check.expected_marks(before_records, page)
+    after = render_check.expected_marks(after_records, page)
+    was, now = layouts_of(before_records), layouts_of(after_records)
+    return {key: value for key, value in after.items() if before.get(key) != value or was.get(key) != now[key]}
+
+
 def drawn_records(work, section):
     """What a drawing section is drawn from: (its records, the records of the drawing before it or None,
     the page geometry)."""
@@ -235,19 +258,20 @@ def drawn_records(work, section):
     return records_of(scenario, result, run), before, page
 
 
-def check_marks_against(marks, after, before, where):
-    """Drawn marks against the records: the same keys, anchors, sizes and flags, statuses and strokes."""
+def check_marks_against(marks, after, before, renewed, where):
+    """Drawn marks against the records: the same keys, anchors, sizes and flags, statuses and strokes.
+    `renewed` holds the keys whose page text the run deleted and made again."""
     shown = {mark["data-key"]: mark for mark in marks if "removed" not in mark["classes"]}
     gone = {mark["data-key"]: mark for mark in marks if "removed" in mark["classes"]}
-    expected_gone = {key: value for key, value in (before or {}).items() if key not in after}
-    for key, mark in list(shown.items()) + list(gone.items()):
-        want = after.get(key) if key in shown else expected_gone.get(key)
+    expected_gone = {key: value for key, value in (before or {}).items() if key not in after or key in renewed}
+    for key, mark, want in ([(key, mark, after.get(key)) for key, mark in shown.items()] +
+                            [(key, mark, expected_gone.get(key)) for key, mark in gone.items()]):
         if not check(want is not None, f"{where}, {key}: drawn, but no such record"):
             continue
         got = (int(mark["data-x"]), int(mark["data-y"]), mark["data-size"], mark["data-flags"])
         check(got == want, f"{where}, {key}: x, y, size, flags {got}, records say {want}")
-        if key in shown and before is not None:
-            status = "kept" if before.get(key) == want else "added"
+        if key in shown and before is not None and "removed" not in mark["classes"]:
+            status = "kept" if before.get(key) == want and key not in renewed else "added"
             check(status in mark["classes"], f"{where}, {key}: drawn as {sorted(mark['classes'])}, expected {status}")
         render_check.failures.clear()
         render_check.check_glyph(mark, f"{where}, {key}")
@@ -267,14 +291,17 @@ def check_drawings(guide, work, where):
         records, before_records, page = drawn_records(work, section)
         after = {key: value for key, value in render_check.expected_marks(records, page).items()
                  if key.split(":")[0] in pages}
-        before = None
+        before, renewed = None, set()
         if before_records is not None:
             before = {key: value for key, value in render_check.expected_marks(before_records, page).items()
                       if key.split(":")[0] in pages}
+            was, now = layouts_of(before_records), layouts_of(records)
+            renewed = {key for key in before if key in now and was[key] != now[key]}
         for drawing in [d for d in guide.pictures if d.run == section]:
             on_page = after if drawing.kind == "page" else {
                 key: value for key, value in after.items() if key.split(":")[0] == drawing.page}
-            shown, gone, expected_gone = check_marks_against(drawing.marks, on_page, before, f"{where}, {section}")
+            shown, gone, expected_gone = check_marks_against(drawing.marks, on_page, before, renewed,
+                                                             f"{where}, {section}")
             if drawing.kind == "page":
                 page_keys = {key for key in after if key.split(":")[0] == drawing.page}
                 check(set(shown) == page_keys, f"{where}, {section}, page {drawing.page}: marks {sorted(shown)}, "
@@ -296,9 +323,8 @@ def check_comparisons(guide, work, story, where):
         for index, letter in enumerate("ABC"[:len(chapter["cases"])], 1):
             scenario, result = case_files(work, f"{chapter['id']}-{index}")
             page = render_pages.score_geometry(render_pages.scores_by_run(scenario)[-1])[0]
-            first = render_check.expected_marks(records_of(scenario, result, 0), page)
-            last = render_check.expected_marks(records_of(scenario, result, len(result["invocations"])), page)
-            new = {key: value for key, value in last.items() if first.get(key) != value}
+            new = new_marks(records_of(scenario, result, 0), records_of(scenario, result, len(result["invocations"])),
+                            page)
             for drawing in drawings:
                 marks = [mark for mark in drawing.marks if mark.get("data-source") == letter]
                 check(marks, f"{where}, {chapter['id']} gap inset: no mark of case {letter}")
@@ -323,9 +349,8 @@ def check_sizes_named(guide, work, story, where):
                     if not picks or actions[-1] != ["click", 1]:
                         continue
                     page = render_pages.score_geometry(render_pages.scores_by_run(scenario)[run])[0]
-                    before = render_check.expected_marks(records_of(scenario, result, run - 1), page)
-                    after = render_check.expected_marks(records_of(scenario, result, run), page)
-                    placed = {value[2] for key, value in after.items() if before.get(key) != value}
+                    placed = {value[2] for value in new_marks(records_of(scenario, result, run - 1),
+                                                              records_of(scenario, result, run), page).values()}
                     check(placed == {sizes[picks[-1]]}, f"{where}, {name}, run {run}: the step picks "
                                                         f"{sizes[picks[-1]]}, the run placed sizes {sorted(placed)}")
 
@@ -351,27 +376,31 @@ def check_style(guide, where):
     check(not unused, f"{where}: style rules for classes the page does not use: {unused}")
 
 
-def hidden_controls(script, dialog):
-    """The controls of a dialog that start hidden (NOT WS_VISIBLE): not there when it opens."""
-    with open(script, encoding="latin-1") as file:
-        body = re.search(rf"^{dialog}\s+DIALOG\b(.*?)^END\b", file.read(), re.M | re.S).group(1)
-    return {int(number) for number, rest in re.findall(r'CONTROL\s+"(?:[^"]|"")*"\s*,\s*(\d+)(.*?)(?=CONTROL|$)',
-                                                        body, re.S) if re.search(r"NOT\s+WS_VISIBLE", rest)}
+def system_menu_items(source):
+    """The items the options dialog adds to its system menu, as the menu shows them (without the &)."""
+    with open(source, encoding="utf-8") as file:
+        texts = re.findall(r'constexpr char k\w+Text\[\]\s*=\s*"((?:[^"\\]|\\.)*)"', file.read())
+    return [text.replace("&", "") for text in texts]
+
+
+def check_row(guide, key, label, what):
+    """A row of the controls table: there, naming the control or item, saying what it does, its link
+    leading to a chapter."""
+    row = guide.controls.get(key)
+    if not check(row is not None, f"{what} has no row"):
+        return
+    cells, link = row
+    check(len(words(cells).split()) > 4, f"{what}'s row says nothing: {cells!r}")
+    check(not label or label in cells, f"{what}'s row does not name it {label!r}")
+    check(link is not None and link[1:] in guide.ids, f"{what} points at {link}")
 
 
 def check_guide(guide, text, work, where, pictures, story):
     check("<script" not in text.lower() and not re.search(r"\son[a-z]+=", text), f"{where}: the page has a script")
     check("<link" not in text and "@import" not in text, f"{where}: the page loads a style sheet")
-    # A control hidden as the dialog opens is not checked, nor its row's link.
-    hidden = hidden_controls(render_pages.DIALOG_TEMPLATES, render_pages.OPTIONS_DIALOG)
-    sources = list(guide.sources)
-    for number in hidden:
-        link = guide.controls.get(number, ["", None])[1]
-        if link in sources:
-            sources.remove(link)
-    for source in sources:
+    for source in guide.sources:
         check(source.startswith("data:") or source.startswith("#"), f"{where}: the page fetches {source}")
-    for source in sources:
+    for source in guide.sources:
         if source.startswith("#"):
             check(source[1:] in guide.ids, f"{where}: the link {source} leads nowhere")
     check_drawings(guide, work, where)
@@ -384,15 +413,11 @@ def check_guide(guide, text, work, where, pictures, story):
 
     templates = render_pages.read_dialog_templates(render_pages.DIALOG_TEMPLATES)
     for number, label, _ in templates[render_pages.OPTIONS_DIALOG]["controls"]:
-        if number in hidden:
-            continue
-        row = guide.controls.get(number)
-        if not check(row is not None, f"{where}: control {number} has no row"):
-            continue
-        cells, link = row
-        check(len(words(cells).split()) > 4, f"{where}: control {number}'s row says nothing: {cells!r}")
-        check(not label or label in cells, f"{where}: control {number}'s row does not name it {label!r}")
-        check(link is not None and link[1:] in guide.ids, f"{where}: control {number} points at {link}")
+        check_row(guide, number, label, f"{where}: control {number}")
+    items = system_menu_items(SYSTEM_MENU_SOURCE)
+    check(items, f"{where}: no item of the system menu found in {SYSTEM_MENU_SOURCE}")
+    for item in items:
+        check_row(guide, item, item, f"{where}: the system menu's item {item!r}")
 
     steps = [(kinds, words(unescape(body)), images) for kinds, (_, body, images) in zip(guide.step_kinds,
                                                                                        guide.steps)]
@@ -404,6 +429,9 @@ def check_guide(guide, text, work, where, pictures, story):
         if pictures and found:
             check(any(found), f"{where}: the message {caption!r} {message[:40]!r}... has no picture")
     if pictures:
+        for item in items:
+            check(any(f"system menu open over it, {item}" in alt for alt in guide.shots),
+                  f"{where}: no picture of the system menu open with {item!r} in it")
         bare = [body[:60] for kinds, body, images in steps if not images and
                 not ("dialog" in kinds and "as on a first run" in body)]
         check(not bare, f"{where}: steps without a picture: {bare}")

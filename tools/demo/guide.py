@@ -12,9 +12,11 @@ score of the story's), with the demo's runner machinery: over the
 simulation, or on the real DLL under Wine, which takes the pictures of the
 dialogs and message boxes. A case may continue another (`continues`): it
 starts with the registry that case's run left, as the next start of Finale
-finds it. Each case's scenario, result and pictures stay in WORK/CASE/. The
-page is self-contained: inline SVG drawings, the pictures as data URIs, no
-script, and only the style rules it uses.
+finds it. A run's `score` may name one of the story's scores: the layout the
+engraver changed the score to before that run. Each case's scenario, result
+and pictures stay in WORK/CASE/. The page is self-contained: inline SVG
+drawings, the pictures as data URIs, no script, and only the style rules it
+uses.
 
 Every drawing is a section with data-run="CASE/N/WHEN", drawn by the page
 drawings' own code from the records of a run's result, so that a check can
@@ -86,7 +88,11 @@ def case_scenario(story, sample, chapter, case, runs):
     scenario = merged(scenario, case.get("setup"))
     if case.get("continues"):
         scenario["registry"] = runs[case["continues"]][1]["registry"]
-    scenario["invocations"] = case.get("invocations") or []
+    scenario["invocations"] = copy.deepcopy(case.get("invocations") or [])
+    for invocation in scenario["invocations"]:
+        # The layout changed before a run, named among the story's scores.
+        if isinstance(invocation.get("score"), str):
+            invocation["score"] = story["scores"][invocation["score"]]["score"]
     scenario["description"] = case["caption"]
     return scenario
 
@@ -132,6 +138,8 @@ class Page:
         self.runs = runs
         self.wine = wine
         self.words = guide_steps.Words(story)
+        # The chapters that show the system menu's items, where the menu is pictured open.
+        self.menu_chapters = {item["chapter"] for item in self.words.menu["items"].values()}
         reference = runs.get(f"{guide_steps.REFERENCE_CHAPTER}-1")
         self.reference = reference[1]["invocations"][0]["ui"][0]["opened"] if reference else None
 
@@ -223,7 +231,8 @@ def draw_case(page, chapter, case, name, shared_before):
             card.append("<p>The user holds down Ctrl and Shift while choosing the command.</p>")
         card.append(guide_steps.describe_run(page.words, invocation.get("ui") or [], steps_of[index - 1], pictures,
                                              reference, len(scores[index].get("pages") or []),
-                                             render_pages.given(scores[index], "unit", 1), mock=not page.wine))
+                                             render_pages.given(scores[index], "unit", 1), mock=not page.wine,
+                                             menu=chapter["id"] in page.menu_chapters))
         cards.append(("steps", "".join(card)))
         if pages and invocation.get("records") is not None:
             marks, removed = run_marks(scenario, invocation["records"], previous, scores[index])
@@ -340,18 +349,22 @@ def legend():
 
 
 def controls_table(page):
-    """Every control of the options dialog: what it is called, what it does, and where the guide shows it."""
+    """Every control of the options dialog and every item the plug-in adds to its system menu: what it
+    is called, what it does, and where the guide shows it."""
     templates = render_pages.read_dialog_templates(render_pages.DIALOG_TEMPLATES)
     template = templates.get(render_pages.OPTIONS_DIALOG) or {"controls": []}
     titles = {chapter["id"]: chapter["title"] for chapter in page.story["chapters"]}
-    rows = []
-    for number, _, _ in template["controls"]:
-        control = page.story["controls"].get(str(number), {})
-        name = page.words.control(render_pages.OPTIONS_DIALOG, number)
-        where = control.get("chapter", "")
-        rows.append(f'<tr data-control="{number}"><td>{esc(name[0].upper() + name[1:])}</td>'
-                    f'<td>{esc(with_lengths(control.get("what", ""), 2))}</td>'
-                    f'<td><a href="#{esc(where)}">{esc(titles.get(where, where))}</a></td></tr>')
+
+    def row(attribute, name, told):
+        where = told.get("chapter", "")
+        return (f"<tr {attribute}><td>{esc(name[0].upper() + name[1:])}</td>"
+                f'<td>{esc(with_lengths(told.get("what", ""), 2))}</td>'
+                f'<td><a href="#{esc(where)}">{esc(titles.get(where, where))}</a></td></tr>')
+
+    rows = [row(f'data-control="{number}"', page.words.control(render_pages.OPTIONS_DIALOG, number),
+                page.story["controls"].get(str(number), {})) for number, _, _ in template["controls"]]
+    rows += [row(f'data-menu="{esc(item["name"])}"', f"{item['name']}, in {page.words.menu['name']}", item)
+             for item in page.words.menu["items"].values()]
     return ('<section class="chapter" id="controls"><h2>The options dialog, control by control</h2>'
             '<table class="controls"><tr><th>Control</th><th>What it does</th><th>Shown in</th></tr>'
             f'{"".join(rows)}</table></section>')
@@ -381,7 +394,9 @@ def developers(page):
             "(the dividers' left or right edge there), vPosition below the top margin, the glyph's middle 1.3 em "
             "lower, as text hangs from its top (Auto-adjust V writes 5.2 EVPUs a point into V to make up for it). "
             "The plug-in keeps its choices in the registry under HKEY_CURRENT_USER\\Software\\KelmoorPlugins\\"
-            "Stavenor, values UserDialog (30 bytes) and ShowWarning (2 bytes).</p>"
+            "Stavenor, values UserDialog (30 bytes), ShowWarning (2 bytes) and UserExtras (4 bytes: bit 0 Replace "
+            "existing dividers, bit 1 At both margins, bit 2 the extra choices shown; no value while they are "
+            "switched off).</p>"
             "<h3>What each run of the command returned</h3><p>FinaleExtensionInvoke's result, run by run: 1 the "
             "command ended normally, 0 it failed, none when the command never ran.</p>"
             f'<table class="facts"><tr><th>Case</th><th>Results</th></tr>{"".join(rows)}</table>'

@@ -3,9 +3,12 @@ and message box of a run as a step of the guide, with its picture, its
 caption and its alternative text.
 
 Controls are named as the story names them ("the Font size list"), list
-entries by what they show ("picks 18 in the Font size list"). A dialog that
-opens as the guide's reference opening shows it is not pictured again; one
-that opens otherwise says what is different, and is pictured.
+entries by what they show ("picks 18 in the Font size list"), an item of the
+dialog's system menu picked with Alt+Space and its letter by its name
+("picks More choices from the dialog's system menu"). A dialog that opens as
+the guide's reference opening shows it is not pictured again; one that opens
+otherwise says what is different (controls a first run does not show among
+it), and is pictured.
 """
 import base64
 import html
@@ -32,6 +35,7 @@ class Words:
         self.controls = story["controls"]
         self.lists = {int(number): entries for number, entries in story["lists"].items()}
         self.dialogs = {int(number): names for number, names in story["dialogs"].items()}
+        self.menu = story.get("systemMenu") or {"items": {}}
 
     def dialog(self, dialog):
         return self.dialogs.get(dialog, {}).get("name", "a dialog")
@@ -77,12 +81,37 @@ class Words:
             return f"clicks the {action[2]} arrow beside {self.control(dialog, buddy) if buddy else name}"
         return " ".join(str(part) for part in action)
 
+    def menu_item(self, actions, index):
+        """The system menu's item that Alt+Space at `index` and the letter typed after it pick, or None."""
+        if actions[index] != ["key", "Alt+Space"] or index + 1 >= len(actions) or actions[index + 1][0] != "keys":
+            return None
+        return self.menu["items"].get(actions[index + 1][1].lower())
+
+    def picked(self, item, letter, ticked):
+        """What picking a system menu's item says; the boxes it shows come unticked, or go."""
+        shows = item.get("shows") or []
+        if shows and all(box in ticked for box in shows):
+            for box in shows:
+                del ticked[box]
+        else:
+            ticked.update({box: False for box in shows})
+        return f"picks {item['name']} from {self.menu['name']} (Alt+Space, then {letter.upper()})"
+
     def actions(self, dialog, actions, opened=None):
         """The actions in a row; check boxes ticked or unticked from their state as the dialog
-        `opened`."""
+        `opened`, and as the system menu's items show or hide them."""
         ticked = {control: state["checked"] for control, state in (opened or {}).items() if "checked" in state}
         said = []
+        skip = False
         for index, action in enumerate(actions):
+            if skip:
+                skip = False
+                continue
+            item = self.menu_item(actions, index)
+            if item is not None:
+                said.append((self.picked(item, actions[index + 1][1], ticked), 1))
+                skip = True
+                continue
             key = str(action[1]) if len(action) > 1 else None
             box = action[0] == "click" and self.kind(dialog, key) == "check" and key in ticked
             text = self.action(dialog, action, ticked[key] if box else None)
@@ -109,8 +138,17 @@ def opened_differences(words, opened, reference, pages, unit):
     if LAST_PAGE_FIELD in expected:
         expected[LAST_PAGE_FIELD] = dict(expected[LAST_PAGE_FIELD], text=str(pages))
     for control, state in sorted(opened.items(), key=lambda item: int(item[0])):
-        was = expected.get(control, {})
         name = words.control(OPTIONS_DIALOG, int(control))
+        if control not in expected:
+            # Not there on a first run: the extra choices, shown.
+            group = words.controls.get(control, {}).get("group") or name
+            if group not in groups_seen:
+                groups_seen.add(group)
+                differences.append(f"{group} shown")
+            if state.get("checked"):
+                differences.append(f"{name} ticked")
+            continue
+        was = expected[control]
         if "text" in state and state.get("text") != was.get("text"):
             entries = words.lists.get(int(control))
             differences.append(f"{state['text']} picked in {name}" if entries else
@@ -148,18 +186,35 @@ def box_buttons(style):
     return render_pages.BOX_BUTTONS.get(style & 0xF, ["OK"])
 
 
-def describe_dialog(words, entry, step, folder, reference, pages, unit):
-    """A dialog as a step: its text, and its picture where it shows something new."""
+def menu_picture(words, entry, folder):
+    """The dialog with its system menu open, just before the user picks an item from it."""
+    actions = [action["action"] for action in entry.get("actions") or []]
+    items = [words.menu_item(actions, index) for index in range(len(actions))]
+    item = next((item for item in items if item is not None), None)
+    if item is None:
+        return ""
+    name = words.dialog(entry["dialog"])
+    ticked = all(box in (entry.get("opened") or {}) for box in item.get("shows") or [])
+    alt = (f"{name[0].upper() + name[1:]} with its system menu open over it, {item['name']}"
+           f"{' ticked' if ticked else ''} at its foot")
+    return picture(folder, entry.get("screenshotMenu"), alt,
+                   f"Its system menu open, just before the user picks {item['name']}")
+
+
+def describe_dialog(words, entry, step, folder, reference, pages, unit, menu=False):
+    """A dialog as a step: its text, and its picture where it shows something new; with `menu`, its
+    system menu as the user opened it too."""
     dialog = entry["dialog"]
     name = words.dialog(dialog)
     actions = [action["action"] for action in entry.get("actions") or []]
     text = [f"<b>{esc(name[0].upper() + name[1:])}</b> opens"]
     shown_as_opened = dialog != OPTIONS_DIALOG or reference is None
+    opened_otherwise = False
     if dialog == OPTIONS_DIALOG and reference is not None:
         differences = opened_differences(words, entry.get("opened") or {}, reference, pages, unit)
         if differences:
             text.append(" with " + "; ".join(esc(d) for d in differences) + ".")
-            shown_as_opened = True
+            shown_as_opened = opened_otherwise = True
         else:
             text.append(f' as on <a href="#{REFERENCE_CHAPTER}">a first run</a>.')
     else:
@@ -174,15 +229,20 @@ def describe_dialog(words, entry, step, folder, reference, pages, unit):
         text.append(' <span class="warn">The story did not expect it: closed as a user closing it would.</span>')
     elif entry.get("leftOpen"):
         text.append(' <span class="warn">Still open after these steps: closed with Cancel.</span>')
+    # As set by the user; as it opened when there is nothing to set, or when it opened otherwise than on
+    # a first run.
     visual = ""
-    if entry.get("screenshotSet") and len(actions) > 1:
+    set_as = entry.get("screenshotSet") and len(actions) > 1
+    if opened_otherwise or shown_as_opened and not set_as:
+        alt = f"{name[0].upper() + name[1:]} as it opened"
+        visual = picture(folder, entry.get("screenshot"), alt, "As it opened")
+    if menu:
+        visual += menu_picture(words, entry, folder)
+    if set_as:
         before_last = words.actions(dialog, actions[:-1], entry.get("opened"))
         last = words.action(dialog, actions[-1])
         alt = f"{name[0].upper() + name[1:]} after the user {before_last}, just before the user {last}"
-        visual = picture(folder, entry["screenshotSet"], alt, f"As set, just before the user {last}")
-    elif shown_as_opened:
-        alt = f"{name[0].upper() + name[1:]} as it opened"
-        visual = picture(folder, entry.get("screenshot"), alt, "As it opened")
+        visual += picture(folder, entry["screenshotSet"], alt, f"As set, just before the user {last}")
     return "".join(text), visual
 
 
@@ -207,12 +267,13 @@ def describe_box(entry, step, folder, mock):
     return body, visual
 
 
-def describe_run(words, entries, steps, folder, reference, pages, unit, mock):
-    """The dialogs and message boxes of a run, in order, as an ordered list of steps."""
+def describe_run(words, entries, steps, folder, reference, pages, unit, mock, menu=False):
+    """The dialogs and message boxes of a run, in order, as an ordered list of steps; with `menu`, a
+    dialog's system menu pictured as the user opened it."""
     items = []
     for entry, step in render_pages.steps_met(entries, steps):
         if "dialog" in entry:
-            body, visual = describe_dialog(words, entry, step, folder, reference, pages, unit)
+            body, visual = describe_dialog(words, entry, step, folder, reference, pages, unit, menu)
             kind = "dialog"
         else:
             body, visual = describe_box(entry, step, folder, mock)

@@ -50,9 +50,10 @@ struct UiRecord {
     std::optional<FocusLeft> focus;
     bool leftOpen = false;  // still open after the actions; closed as a user would
     // Either.
-    bool unscripted = false;    // no step foresaw it
-    std::string screenshot;     // the picture taken of it as it appeared; empty: none
-    std::string screenshotSet;  // a dialog's picture before its last action; empty: none
+    bool unscripted = false;     // no step foresaw it
+    std::string screenshot;      // the picture taken of it as it appeared; empty: none
+    std::string screenshotSet;   // a dialog's picture before its last action; empty: none
+    std::string screenshotMenu;  // a dialog's picture with its system menu open; empty: none
 };
 
 // The document's records by tag and key.

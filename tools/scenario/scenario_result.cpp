@@ -89,6 +89,7 @@ ordered_json UiRecordJson(const UiRecord& event) {
     if (event.leftOpen) item["leftOpen"] = true;
     if (!event.screenshot.empty()) item["screenshot"] = event.screenshot;
     if (!event.screenshotSet.empty()) item["screenshotSet"] = event.screenshotSet;
+    if (!event.screenshotMenu.empty()) item["screenshotMenu"] = event.screenshotMenu;
     return item;
 }
 

@@ -86,10 +86,11 @@ struct DialogFrame {
     size_t uiIndex = 0;                      // its record in UiList()
     const scenario::UiStep* step = nullptr;  // what the user does in it; null: unscripted
     size_t nextAction = 0;
-    int phase = 0;             // moves made of the next action
-    bool closing = false;      // the closing click was made
-    bool pictured = false;     // its picture was taken
-    bool picturedSet = false;  // its picture before the last action was taken
+    int phase = 0;              // moves made of the next action
+    bool closing = false;       // the closing click was made
+    bool pictured = false;      // its picture was taken
+    bool picturedSet = false;   // its picture before the last action was taken
+    bool picturedMenu = false;  // its picture with its system menu open was taken
     int ticksSinceClosing = 0;
 };
 

@@ -287,6 +287,10 @@ Move Perform(DialogFrame& frame, const scenario::DialogAction& action, int phase
 
 scenario::UiRecord& RecordOf(const DialogFrame& frame) { return UiList().at(frame.uiIndex); }
 
+bool OpensTheSystemMenu(const scenario::DialogAction& action) {
+    return action.kind == scenario::DialogAction::Key && model::OpensSystemMenu(action.key);
+}
+
 // Where the keyboard focus is in the dialog, and whether all of that edit
 // field's text is selected.
 scenario::FocusLeft FocusIn(HWND dialog) {
@@ -322,6 +326,15 @@ void MoveIn(DialogFrame& frame) {
         record.screenshot = Picture(frame.window, model::Format("dialog-%d", frame.templateId).c_str());
     }
     const std::vector<scenario::DialogAction>* actions = frame.step ? &frame.step->actions : nullptr;
+    // The dialog with its system menu open, once: at the tick after the
+    // Alt+Space that opened it, which comes inside the menu's own loop.
+    if (actions != nullptr && frame.nextAction > 0 && frame.nextAction < actions->size() &&
+        frame.phase == 0 && !frame.picturedMenu && !W().run.actionProblem &&
+        OpensTheSystemMenu((*actions)[frame.nextAction - 1])) {
+        frame.picturedMenu = true;
+        record.screenshotMenu =
+            Picture(frame.window, model::Format("dialog-%d-menu", frame.templateId).c_str());
+    }
     // The dialog as the user set it, before the last action (the click that
     // closes it, as a rule), when there was anything to set.
     if (actions != nullptr && actions->size() > 1 && frame.nextAction + 1 == actions->size() &&
