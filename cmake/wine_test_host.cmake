@@ -76,7 +76,8 @@ target_link_options(hold_library PRIVATE ${STAVENOR_TEST_LINK} -municode -Wl,--s
 
 # The user of a setup program: reads its windows and message boxes and
 # answers them.
-add_executable(setup_driver ${CMAKE_SOURCE_DIR}/wine/setup/setup_driver.cpp)
+add_executable(setup_driver ${CMAKE_SOURCE_DIR}/wine/setup/setup_driver.cpp ${CMAKE_SOURCE_DIR}/wine/host/wide_text.cpp)
+target_include_directories(setup_driver PRIVATE ${CMAKE_SOURCE_DIR}/wine/host)
 set_target_properties(setup_driver PROPERTIES OUTPUT_NAME setup-driver RUNTIME_OUTPUT_DIRECTORY ${STAVENOR_WINE_DIR})
 target_compile_definitions(setup_driver PRIVATE ${STAVENOR_TEST_DEFINES})
 target_compile_options(setup_driver PRIVATE ${STAVENOR_WARNINGS})

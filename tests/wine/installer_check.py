@@ -443,20 +443,21 @@ def in_use_runs(world, how):
     check(world.state() == before, f"the uninstaller while the plug-in is {how} changed something")
 
 
-def case_plugin_loaded(world):
-    holder, release = hold(world, "loaded", os.path.join(world.folder_a, PLUGIN))
+def while_held(world, mode, how):
+    """The in-use runs while hold-library.exe holds the installed plug-in (mode "loaded" or "open")."""
+    holder, release = hold(world, mode, os.path.join(world.folder_a, PLUGIN))
     try:
-        in_use_runs(world, "loaded by another process")
+        in_use_runs(world, how)
     finally:
         let_go(holder, release)
+
+
+def case_plugin_loaded(world):
+    while_held(world, "loaded", "loaded by another process")
 
 
 def case_plugin_held_open(world):
-    holder, release = hold(world, "open", os.path.join(world.folder_a, PLUGIN))
-    try:
-        in_use_runs(world, "held open without sharing")
-    finally:
-        let_go(holder, release)
+    while_held(world, "open", "held open without sharing")
 
 
 def case_uninstall(world):

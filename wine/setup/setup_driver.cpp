@@ -26,20 +26,12 @@
 #include <string>
 #include <vector>
 
+#include "wide_text.h"
+
 namespace {
 
 constexpr int kMessageBoxTextId = 0xFFFF;
 constexpr DWORD kWaitMilliseconds = 30000;
-
-std::string Utf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
-                        nullptr);
-    return out;
-}
 
 // A caption without the spaces around it (NSIS ends its own with one).
 std::wstring Trimmed(std::wstring text) {
@@ -50,7 +42,7 @@ std::wstring Trimmed(std::wstring text) {
 
 std::string Json(const std::wstring& text) {
     std::string out = "\"";
-    for (const char c : Utf8(text)) {
+    for (const char c : host::Utf8FromWide(text)) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
             out += '\\';
