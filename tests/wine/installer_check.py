@@ -418,6 +418,17 @@ def let_go(holder, release):
         holder.wait()
 
 
+def check_told(who, code, seen, expected, words, begins=None):
+    """A run that refused: its exit code, and its message box naming the cause in words the user can act on
+    (beginning with the given text, when one is given)."""
+    box = box_of(seen, who)
+    print(f"{who} said:\n    {box['text']!r}")
+    check(code == expected, f"{who} exited with {code}, expected {expected}")
+    if begins is not None:
+        check(box["text"].startswith(begins), f"{who}: the message does not begin with {begins!r}: {box['text']!r}")
+    check_words(box["text"], words, who)
+
+
 def in_use_runs(world, how):
     """The setup and the uninstaller while the plug-in is held: exit code 3, the message, no change."""
     before = world.state()
@@ -427,19 +438,12 @@ def in_use_runs(world, how):
     check(world.state() == before, f"the silent install while the plug-in is {how} changed something")
     code, seen = world.gui_setup(world.folder_a, [f"window:{SETUP_WINDOW}", "click:1", "box:OK",
                                                   f"gone:{SETUP_WINDOW}"])
-    box = box_of(seen, f"the setup while the plug-in is {how}")
-    print(f"the setup while the plug-in is {how} said:\n    {box['text']!r}")
-    check(code == IN_USE, f"the setup while the plug-in is {how} exited with {code}, expected {IN_USE}")
-    check(box["text"].startswith(windows(os.path.join(world.folder_a, PLUGIN)) + " is in use"),
-          f"the in-use message does not begin with the plug-in's path: {box['text']!r}")
-    check_words(box["text"], IN_USE_WORDS, f"the setup while the plug-in is {how}")
+    check_told(f"the setup while the plug-in is {how}", code, seen, IN_USE, IN_USE_WORDS,
+               windows(os.path.join(world.folder_a, PLUGIN)) + " is in use")
     check(world.state() == before, f"the setup while the plug-in is {how} changed something")
     code, seen = world.with_user(world.uninstall_in_place(silent=False),
                                  [f"window:{UNINSTALL_WINDOW}", "click:1", "box:OK", f"gone:{UNINSTALL_WINDOW}"])
-    box = box_of(seen, f"the uninstaller while the plug-in is {how}")
-    print(f"the uninstaller while the plug-in is {how} said:\n    {box['text']!r}")
-    check(code == IN_USE, f"the uninstaller while the plug-in is {how} exited with {code}, expected {IN_USE}")
-    check_words(box["text"], IN_USE_WORDS, f"the uninstaller while the plug-in is {how}")
+    check_told(f"the uninstaller while the plug-in is {how}", code, seen, IN_USE, IN_USE_WORDS)
     check(world.state() == before, f"the uninstaller while the plug-in is {how} changed something")
 
 
@@ -639,13 +643,8 @@ def case_disk_full(world):
             check(world.state() == before, "the silent install with its own folder on a full disk changed something")
             code, seen = world.gui_setup(world.folder_a, [f"window:{SETUP_WINDOW}", "click:1", "box:OK",
                                                           f"gone:{SETUP_WINDOW}"])
-            box = box_of(seen, "the setup with its own folder on a full disk")
-            print(f"the setup with its own folder on a full disk said:\n    {box['text']!r}")
-            check(code == DISK_FULL, f"the setup with its own folder on a full disk exited with {code}, "
-                                     f"expected {DISK_FULL}")
-            check(box["text"].startswith(f"There is not enough room on the disk for {UNINSTALLER} in {OWN}."),
-                  f"the disk-full message does not name the file and the folder: {box['text']!r}")
-            check_words(box["text"], FULL_WORDS, "the setup with its own folder on a full disk")
+            check_told("the setup with its own folder on a full disk", code, seen, DISK_FULL, FULL_WORDS,
+                       f"There is not enough room on the disk for {UNINSTALLER} in {OWN}.")
             check(world.state() == before, "the setup with its own folder on a full disk changed something")
         finally:
             subprocess.run(["umount", kelmoor], check=False)
@@ -714,12 +713,8 @@ def case_no_rights_setup(world):
     check(world.state(wine, folder) == before, "the silent install without rights changed something")
     code, seen = world.gui_setup(folder, [f"window:{SETUP_WINDOW}", "click:1", "box:OK", f"gone:{SETUP_WINDOW}"],
                                  wine)
-    box = box_of(seen, "the setup without rights")
-    print(f"the setup without rights said:\n    {box['text']!r}")
-    check(code == NO_RIGHTS, f"the setup without rights exited with {code}, expected {NO_RIGHTS}")
-    check(box["text"].startswith(f"Setup may not change the folder {windows(folder)} ({PLUGIN})"),
-          f"the rights message does not name the folder and the file: {box['text']!r}")
-    check_words(box["text"], RIGHTS_WORDS, "the setup without rights")
+    check_told("the setup without rights", code, seen, NO_RIGHTS, RIGHTS_WORDS,
+               f"Setup may not change the folder {windows(folder)} ({PLUGIN})")
     check(world.state(wine, folder) == before, "the setup without rights changed something")
 
 
@@ -739,12 +734,8 @@ def case_no_rights_uninstaller(world):
     code, seen = world.with_user(world.uninstall_in_place(silent=False),
                                  [f"window:{UNINSTALL_WINDOW}", "click:1", "box:OK", f"gone:{UNINSTALL_WINDOW}"],
                                  wine)
-    box = box_of(seen, "the uninstaller without rights")
-    print(f"the uninstaller without rights said:\n    {box['text']!r}")
-    check(code == NO_RIGHTS, f"the uninstaller without rights exited with {code}, expected {NO_RIGHTS}")
-    check(box["text"].startswith(f"The uninstaller may not change the folder {windows(folder)} ({PLUGIN})"),
-          f"the rights message does not name the folder and the file: {box['text']!r}")
-    check_words(box["text"], RIGHTS_WORDS, "the uninstaller without rights")
+    check_told("the uninstaller without rights", code, seen, NO_RIGHTS, RIGHTS_WORDS,
+               f"The uninstaller may not change the folder {windows(folder)} ({PLUGIN})")
     check(world.state(wine, folder) == before, "the uninstaller without rights changed something")
     done = wine.run(world.uninstall_in_place(silent=True), timeout=120)
     check(done.returncode == NO_RIGHTS, f"the silent uninstaller without rights exited with {done.returncode}, "
