@@ -22,11 +22,19 @@ manifest asks) unless said otherwise:
   the in-use message, and change nothing;
 - plugin_held_open: the same while a process holds the file open with no
   sharing (a virus scanner's way), the message read from the screen;
+- plugin_read_only: the same while the plug-in is marked read-only, which
+  Windows refuses to delete to everyone: exit code 6 and a message that
+  says so and how to clear it, nothing changed, the mark kept;
 - uninstall: a silent uninstall leaves the folders, the Start menu and the
   list of installed programs as they were, the settings kept;
 - a_then_b, b_then_a: installs into two folders one after the other (one of
   them made by the setup), uninstalled; files and entries right at every
   step; an uninstaller that is not the installed copy's refuses (exit 7);
+- earlier_per_user_copy: a copy an earlier setup installed for one account
+  (the plug-in and its uninstaller in the plug-in folder, the entry in the
+  account's own list): its folder is proposed; installed there, or into
+  another folder, the setup takes its uninstaller, entry, plug-in and the
+  folder it made away, so that one copy and one entry are left;
 - proposed_folder: with nothing installed, the page proposes the Finale
   plug-in folder under Program Files that holds the helper, else the usual
   place; installed, the installed folder; a silent install without /D=
@@ -86,7 +94,7 @@ BEFORE = {"Tamber2000.fxt": b"MZ the helper", "Other2000.fxt": b"MZ another plug
 TEST_USER = "stavenor-setup-test"
 
 # Exit codes of the setup (tools/package/installer.nsi).
-CANCELLED, IN_USE, NO_RIGHTS, DISK_FULL, NOT_INSTALLED = 1, 3, 4, 5, 7
+CANCELLED, IN_USE, NO_RIGHTS, DISK_FULL, OTHER, NOT_INSTALLED = 1, 3, 4, 5, 6, 7
 
 check = Checklist()
 
@@ -324,6 +332,8 @@ def box_of(seen, what):
     return boxes[0] if boxes else {"text": "", "buttons": [], "default": ""}
 
 
+READ_ONLY_WORDS = ["is marked read-only", "cannot change it", "Clear its Read-only box", "Properties",
+                   "Nothing was changed."]
 IN_USE_WORDS = ["is in use by another program", "Finale, if it is running", "virus scanner", "backup program",
                 "Windows does not say which", "Quit Finale", "Nothing was changed."]
 RIGHTS_WORDS = ["may not change the folder", "no rights to write there", "Run it as an administrator",
@@ -429,29 +439,32 @@ def check_told(who, code, seen, expected, words, begins=None):
     check_words(box["text"], words, who)
 
 
-def in_use_runs(world, how):
-    """The setup and the uninstaller while the plug-in is held: exit code 3, the message, no change."""
+def refused_runs(world, how, expected, words, begins, unchanged=lambda: True):
+    """The silent setup, the setup and the uninstaller over the installed plug-in in A while it is `how`:
+    each the exit code and the message (beginning with the plug-in's path and `begins`), and no change,
+    as `world.state` sees it and as `unchanged` does."""
     before = world.state()
     done = world.install(world.folder_a)
-    check(done.returncode == IN_USE, f"the silent install while the plug-in is {how} exited with "
-                                     f"{done.returncode}, expected {IN_USE}")
-    check(world.state() == before, f"the silent install while the plug-in is {how} changed something")
+    check(done.returncode == expected, f"the silent install while the plug-in is {how} exited with "
+                                       f"{done.returncode}, expected {expected}")
+    check(world.state() == before and unchanged(), f"the silent install while the plug-in is {how} changed something")
     code, seen = world.gui_setup(world.folder_a, [f"window:{SETUP_WINDOW}", "click:1", "box:OK",
                                                   f"gone:{SETUP_WINDOW}"])
-    check_told(f"the setup while the plug-in is {how}", code, seen, IN_USE, IN_USE_WORDS,
-               windows(os.path.join(world.folder_a, PLUGIN)) + " is in use")
-    check(world.state() == before, f"the setup while the plug-in is {how} changed something")
+    check_told(f"the setup while the plug-in is {how}", code, seen, expected, words,
+               windows(os.path.join(world.folder_a, PLUGIN)) + begins)
+    check(world.state() == before and unchanged(), f"the setup while the plug-in is {how} changed something")
     code, seen = world.with_user(world.uninstall_in_place(silent=False),
                                  [f"window:{UNINSTALL_WINDOW}", "click:1", "box:OK", f"gone:{UNINSTALL_WINDOW}"])
-    check_told(f"the uninstaller while the plug-in is {how}", code, seen, IN_USE, IN_USE_WORDS)
-    check(world.state() == before, f"the uninstaller while the plug-in is {how} changed something")
+    check_told(f"the uninstaller while the plug-in is {how}", code, seen, expected, words,
+               windows(os.path.join(world.folder_a, PLUGIN)) + begins)
+    check(world.state() == before and unchanged(), f"the uninstaller while the plug-in is {how} changed something")
 
 
 def while_held(world, mode, how):
     """The in-use runs while hold-library.exe holds the installed plug-in (mode "loaded" or "open")."""
     holder, release = hold(world, mode, os.path.join(world.folder_a, PLUGIN))
     try:
-        in_use_runs(world, how)
+        refused_runs(world, how, IN_USE, IN_USE_WORDS, " is in use")
     finally:
         let_go(holder, release)
 
@@ -462,6 +475,22 @@ def case_plugin_loaded(world):
 
 def case_plugin_held_open(world):
     while_held(world, "open", "held open without sharing")
+
+
+def case_plugin_read_only(world):
+    # Marked read-only as File Explorer's Properties marks it (Wine takes the
+    # write permissions away): Windows refuses its deletion to everyone.
+    path = os.path.join(world.folder_a, PLUGIN)
+
+    def read_only():
+        return os.stat(path).st_mode & 0o222 == 0
+
+    world.wine.run(["wine", "attrib", "+r", windows(path)])
+    try:
+        if check(read_only(), f"attrib +r did not mark {path} read-only"):
+            refused_runs(world, "marked read-only", OTHER, READ_ONLY_WORDS, " is marked read-only", read_only)
+    finally:
+        world.wine.run(["wine", "attrib", "-r", windows(path)])
 
 
 def case_uninstall(world):
@@ -519,6 +548,81 @@ def case_b_then_a(world):
     created = "|".join(windows(path) for path in (world.folder_b, os.path.dirname(world.folder_b), made))
     two_folders(world, world.folder_b, world.folder_a, created, "")
     check(not os.path.exists(made), f"{made}, made by the setup, is still there after the uninstall")
+
+
+USER_LIST = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall"
+USER_ENTRY = USER_LIST + r"\KelmoorStavenor"
+EARLIER_PLUGIN = b"MZ the plug-in an earlier setup installed for one account"
+EARLIER_UNINSTALLER = b"MZ the uninstaller of that earlier setup"
+
+
+def install_for_one_account(world, folder, made):
+    """The copy the earlier setup (RequestExecutionLevel user) installed: the plug-in and its uninstaller in
+    the plug-in folder, and the entry it wrote in the account's own list of installed programs, with its
+    flags: whether it made the folder, and the list."""
+    list_made = registry(world.wine, USER_LIST, world.work) is None
+    with open(os.path.join(folder, PLUGIN), "wb") as file:
+        file.write(EARLIER_PLUGIN)
+    with open(os.path.join(folder, UNINSTALLER), "wb") as file:
+        file.write(EARLIER_UNINSTALLER)
+    location = windows(folder).replace("\\", "\\\\")
+    entry = "\r\n".join([
+        "Windows Registry Editor Version 5.00", "",
+        f"[{USER_ENTRY.replace('HKCU', 'HKEY_CURRENT_USER')}]",
+        '"DisplayName"="Stavenor 1.06"', '"DisplayVersion"="1.06"', '"Publisher"="Kelmoor"',
+        '"EstimatedSize"=dword:000000a0', f'"InstallLocation"="{location}"',
+        f'"UninstallString"="\\"{location}\\\\{UNINSTALLER}\\""',
+        f'"QuietUninstallString"="\\"{location}\\\\{UNINSTALLER}\\" /S"',
+        '"NoModify"=dword:00000001', '"NoRepair"=dword:00000001',
+        f'"CreatedFolder"=dword:0000000{int(made)}', f'"CreatedList"=dword:0000000{int(list_made)}', "", ""])
+    source = os.path.join(world.work, "earlier.reg")
+    with open(source, "wb") as file:
+        file.write(b"\xff\xfe" + entry.encode("utf-16-le"))
+    done = world.wine.run(["wine", "reg", "import", windows(source)], timeout=60)
+    check(done.returncode == 0, f"the earlier setup's entry could not be written: {done.stderr.strip()}")
+    return list_made
+
+
+def expect_earlier_gone(world, what, list_made):
+    check(values(world.wine, USER_ENTRY, world.work) is None,
+          f"{what}: the earlier copy's entry is still in the account's list of installed programs")
+    if list_made:
+        check(registry(world.wine, USER_LIST, world.work) is None,
+              f"{what}: the account's list of installed programs, made by the earlier setup, is still there")
+
+
+def case_earlier_per_user_copy(world):
+    before = world.state()
+    user_list = registry(world.wine, USER_LIST, world.work)
+    # Into the same folder: the page proposes it; the install replaces the plug-in, and the uninstaller and
+    # the entry go, so that no second entry can later take away the machine's plug-in.
+    list_made = install_for_one_account(world, world.folder_a, made=False)
+    check(proposed(world, "a copy installed for this account alone") == windows(world.folder_a),
+          "the page does not propose the folder of the copy installed for this account alone")
+    done = world.install()
+    check(done.returncode == 0, f"the silent install over the earlier copy exited with {done.returncode}")
+    world.expect_installed(world.folder_a, "installed over the earlier copy",
+                           created=r"C:\Program Files\Kelmoor\Stavenor|C:\Program Files\Kelmoor")
+    expected = sorted(list(BEFORE) + [PLUGIN])
+    check(sorted(file_state(world.folder_a) or {}) == expected,
+          f"installed over the earlier copy, A holds {sorted(file_state(world.folder_a) or {})}, expected {expected}")
+    expect_earlier_gone(world, "installed over the earlier copy", list_made)
+    world.uninstall()
+    check(world.state() == before, "the earlier copy replaced and uninstalled, the machine differs from before")
+    # In a folder the earlier setup made, installing into another: its files go, and the folder it made.
+    os.makedirs(world.folder_b)
+    list_made = install_for_one_account(world, world.folder_b, made=True)
+    done = world.install(world.folder_a)
+    check(done.returncode == 0, f"the silent install beside the earlier copy exited with {done.returncode}")
+    world.expect_installed(world.folder_a, "installed beside the earlier copy",
+                           created=r"C:\Program Files\Kelmoor\Stavenor|C:\Program Files\Kelmoor")
+    check(not os.path.exists(world.folder_b), f"installed into A, the earlier copy's folder B, made by its setup, "
+                                              f"holds {file_state(world.folder_b)}")
+    expect_earlier_gone(world, "installed beside the earlier copy", list_made)
+    world.uninstall()
+    shutil.rmtree(os.path.dirname(os.path.dirname(world.folder_b)))
+    check(world.state() == before and registry(world.wine, USER_LIST, world.work) == user_list,
+          "the earlier copy moved and uninstalled, the machine differs from before")
 
 
 def proposed(world, what):
@@ -744,8 +848,8 @@ def case_no_rights_uninstaller(world):
 
 
 CASES = [case_manifest, case_install, case_installed_plugin_runs, case_over_older_copy, case_plugin_loaded,
-         case_plugin_held_open, case_uninstall, case_a_then_b, case_b_then_a, case_proposed_folder,
-         case_warnings_default_to_no, case_disk_full]
+         case_plugin_held_open, case_plugin_read_only, case_uninstall, case_a_then_b, case_b_then_a,
+         case_earlier_per_user_copy, case_proposed_folder, case_warnings_default_to_no, case_disk_full]
 USER_CASES = [case_no_rights_setup, case_no_rights_uninstaller]
 
 

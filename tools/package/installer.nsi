@@ -37,8 +37,15 @@
 ;   3  a file is in use by another program (Finale, or a virus scanner, a backup program...)
 ;   4  no rights to change a folder
 ;   5  the disk is full
-;   6  another failure to write, named with the system's words
+;   6  another failure to write: a file marked read-only, or a failure named
+;      with the system's words
 ;   7  the uninstaller is not the one of the installed copy (nothing removed)
+;
+; A copy an earlier setup installed for one account alone (its plug-in and
+; "Uninstall Stavenor.exe" in the plug-in folder, its entry in that
+; account's list of installed programs) is replaced by the machine's when
+; that account runs this setup: its folder is the one proposed, and its
+; files and entry go as the machine's are written.
 
 Unicode true
 SetCompressor /SOLID lzma
@@ -55,7 +62,8 @@ AllowSkipFiles off
 !define GUIDE_FILE "Stavenor Guide.html"
 !define SHORTCUT_FILE "Stavenor Guide.lnk"
 !define OWN_FOLDER "$PROGRAMFILES\Kelmoor\Stavenor"
-!define ENTRY_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\KelmoorStavenor"
+!define UNINSTALL_LIST "Software\Microsoft\Windows\CurrentVersion\Uninstall"
+!define ENTRY_KEY "${UNINSTALL_LIST}\KelmoorStavenor"
 !define SETTINGS_KEY "Software\KelmoorPlugins\Stavenor"
 !define SETTINGS_PARENT "Software\KelmoorPlugins"
 !define DEFAULT_FOLDER "$PROGRAMFILES\Finale\Plug-ins"
@@ -83,6 +91,12 @@ VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 Var DirText        ; the folder page's text
 Var Installed      ; the plug-in folder the machine's entry names, or ""
 Var OldCreated     ; the folders the installed copy's setup made, deepest first, "|" between
+; A copy an earlier setup installed for one account alone, with an entry in
+; that account's list of installed programs: its plug-in folder (where its
+; uninstaller lies too), or ""; whether that setup made the folder, and the list.
+Var UserCopy
+Var UserCreated
+Var UserList
 Var Created        ; the folders this run made, deepest first
 Var Who            ; "Setup" or "The uninstaller", for the messages
 Var WhoLower       ; "the setup" or "the uninstaller"
@@ -90,10 +104,11 @@ Var Again          ; "run the setup again" or "run the uninstaller again"
 ; A failure: the Windows error, the file or folder, and what it was doing.
 Var FailError
 Var FailPath
-Var FailStep       ; "folder": making or writing into a folder; "file": replacing or deleting a file
+Var FailStep       ; "folder": making or writing into a folder; "file": replacing or deleting a file;
+                   ; "read-only": deleting a file marked so; "registry": the list of installed programs
 Var FailFile       ; the file that goes into the folder or out of it
 ; One file slot at a time, as the functions below work on it ($C*), and
-; the five slots it is loaded from and saved to. A slot puts a file from
+; the seven slots it is loaded from and saved to. A slot puts a file from
 ; the temporary folder in its place (kind "place") or takes one away
 ; (kind "remove"). Its state: 0 nothing done; 1 the new file written as
 ; ~NAME.new; 2 the old one moved aside as ~NAME.old; 3 the new one in
@@ -117,13 +132,15 @@ Var CHad           ; 1 when there was a file of that name before
 !insertmacro SLOT_VARS 3
 !insertmacro SLOT_VARS 4
 !insertmacro SLOT_VARS 5
+!insertmacro SLOT_VARS 6
+!insertmacro SLOT_VARS 7
 Var SlotCount
 Var List
 Var Item
 Var Position
 Var Char
 Var Keep
-Var Number         ; the slot loaded, 1 to 5
+Var Number         ; the slot loaded, 1 to 7
 
 !define MUI_ABORTWARNING
 !define MUI_DIRECTORYPAGE_TEXT_TOP "$DirText"
@@ -162,60 +179,33 @@ Var Number         ; the slot loaded, 1 to 5
     StrCpy $State${N} $CState
     StrCpy $Had${N} $CHad
 !macroend
-; Runs a function over every slot, last first (rollback) or first first.
-!macro SLOTS_CALL FUNCTION
-    ${If} $SlotCount >= 1
-        !insertmacro SLOT_LOAD 1
+; Runs a function over one slot, when this run set it.
+!macro SLOT_CALL N FUNCTION
+    ${If} $SlotCount >= ${N}
+    ${AndIf} $Kind${N} != ""
+        !insertmacro SLOT_LOAD ${N}
         Call ${FUNCTION}
-        !insertmacro SLOT_SAVE 1
-    ${EndIf}
-    ${If} $SlotCount >= 2
-        !insertmacro SLOT_LOAD 2
-        Call ${FUNCTION}
-        !insertmacro SLOT_SAVE 2
-    ${EndIf}
-    ${If} $SlotCount >= 3
-        !insertmacro SLOT_LOAD 3
-        Call ${FUNCTION}
-        !insertmacro SLOT_SAVE 3
-    ${EndIf}
-    ${If} $SlotCount >= 4
-        !insertmacro SLOT_LOAD 4
-        Call ${FUNCTION}
-        !insertmacro SLOT_SAVE 4
-    ${EndIf}
-    ${If} $SlotCount >= 5
-        !insertmacro SLOT_LOAD 5
-        Call ${FUNCTION}
-        !insertmacro SLOT_SAVE 5
+        !insertmacro SLOT_SAVE ${N}
     ${EndIf}
 !macroend
+; Runs a function over every slot, first first or last first (rollback).
+!macro SLOTS_CALL FUNCTION
+    !insertmacro SLOT_CALL 1 ${FUNCTION}
+    !insertmacro SLOT_CALL 2 ${FUNCTION}
+    !insertmacro SLOT_CALL 3 ${FUNCTION}
+    !insertmacro SLOT_CALL 4 ${FUNCTION}
+    !insertmacro SLOT_CALL 5 ${FUNCTION}
+    !insertmacro SLOT_CALL 6 ${FUNCTION}
+    !insertmacro SLOT_CALL 7 ${FUNCTION}
+!macroend
 !macro SLOTS_CALL_BACKWARDS FUNCTION
-    ${If} $SlotCount >= 5
-        !insertmacro SLOT_LOAD 5
-        Call ${FUNCTION}
-        !insertmacro SLOT_SAVE 5
-    ${EndIf}
-    ${If} $SlotCount >= 4
-        !insertmacro SLOT_LOAD 4
-        Call ${FUNCTION}
-        !insertmacro SLOT_SAVE 4
-    ${EndIf}
-    ${If} $SlotCount >= 3
-        !insertmacro SLOT_LOAD 3
-        Call ${FUNCTION}
-        !insertmacro SLOT_SAVE 3
-    ${EndIf}
-    ${If} $SlotCount >= 2
-        !insertmacro SLOT_LOAD 2
-        Call ${FUNCTION}
-        !insertmacro SLOT_SAVE 2
-    ${EndIf}
-    ${If} $SlotCount >= 1
-        !insertmacro SLOT_LOAD 1
-        Call ${FUNCTION}
-        !insertmacro SLOT_SAVE 1
-    ${EndIf}
+    !insertmacro SLOT_CALL 7 ${FUNCTION}
+    !insertmacro SLOT_CALL 6 ${FUNCTION}
+    !insertmacro SLOT_CALL 5 ${FUNCTION}
+    !insertmacro SLOT_CALL 4 ${FUNCTION}
+    !insertmacro SLOT_CALL 3 ${FUNCTION}
+    !insertmacro SLOT_CALL 2 ${FUNCTION}
+    !insertmacro SLOT_CALL 1 ${FUNCTION}
 !macroend
 
 ; ------------------------------------------------------------------ the Win32 calls
@@ -292,7 +282,8 @@ Function ${UN}Fail
         ${EndIf}
     ${EndIf}
     ${If} $FailStep == "registry"
-        StrCpy $R7 "registry"
+    ${OrIf} $FailStep == "read-only"
+        StrCpy $R7 $FailStep
     ${EndIf}
     ${If} $R7 == "registry"
         StrCpy $R9 "$Who may not change the list of installed programs ($FailPath): this account has no rights to.$\r$\n$\r$\nRun it as an administrator (right-click it and choose $\"Run as administrator$\"), or ask whoever looks after this computer to run it.$\r$\n$\r$\nNothing was changed."
@@ -303,6 +294,9 @@ Function ${UN}Fail
     ${ElseIf} $R7 == "in use"
         StrCpy $R9 "$FailPath is in use by another program, so $WhoLower cannot change it. That program may be Finale, if it is running, or one that reads files in the background, such as a virus scanner or a backup program: Windows does not say which.$\r$\n$\r$\nQuit Finale, wait a minute and $Again.$\r$\n$\r$\nNothing was changed."
         StrCpy $R8 ${EXIT_IN_USE}
+    ${ElseIf} $R7 == "read-only"
+        StrCpy $R9 "$FailPath is marked read-only, so $WhoLower cannot change it.$\r$\n$\r$\nClear its Read-only box (right-click the file in File Explorer and choose Properties) and $Again.$\r$\n$\r$\nNothing was changed."
+        StrCpy $R8 ${EXIT_OTHER}
     ${ElseIf} $R7 == "rights"
         StrCpy $R9 "$Who may not change the folder $FailPath ($FailFile): this account has no rights to write there.$\r$\n$\r$\nRun it as an administrator (right-click it and choose $\"Run as administrator$\"), or ask whoever looks after this computer to run it.$\r$\n$\r$\nNothing was changed."
         StrCpy $R8 ${EXIT_NO_RIGHTS}
@@ -423,6 +417,14 @@ Function ${UN}SlotDeleteOld
         StrCpy $FailPath "$CDir\$CName"
         StrCpy $FailFile $CName
         StrCpy $FailStep "file"
+        ; FILE_ATTRIBUTE_READONLY: Windows refuses its deletion to everyone.
+        !insertmacro ATTRIBUTES "$CDir\~$CName.old"
+        ${If} $0 <> -1
+            IntOp $0 $0 & 1
+            ${If} $0 = 1
+                StrCpy $FailStep "read-only"
+            ${EndIf}
+        ${EndIf}
         Call ${UN}Fail
     ${EndIf}
     StrCpy $CState 4
@@ -545,7 +547,14 @@ Function .onInit
     StrCpy $SlotCount 0
     ReadRegStr $Installed HKLM "${ENTRY_KEY}" "PluginFolder"
     ReadRegStr $OldCreated HKLM "${ENTRY_KEY}" "CreatedFolders"
-    ; The folder: from /D=, else the installed copy's, else a Finale plug-in
+    ReadRegStr $UserCopy HKCU "${ENTRY_KEY}" "InstallLocation"
+    ReadRegStr $0 HKCU "${ENTRY_KEY}" "UninstallString"
+    ${If} $0 != '"$UserCopy\${UNINSTALLER}"'
+        StrCpy $UserCopy ""
+    ${EndIf}
+    ReadRegDWORD $UserCreated HKCU "${ENTRY_KEY}" "CreatedFolder"
+    ReadRegDWORD $UserList HKCU "${ENTRY_KEY}" "CreatedList"
+    ; The folder: from /D=, else the installed copy's (the machine's, else this account's), else a Finale plug-in
     ; folder that holds the helper (32-bit Program Files first: the 32-bit
     ; Finale this plug-in is for lives there on 64-bit Windows), else the usual place.
     ${If} $INSTDIR != ""
@@ -553,6 +562,9 @@ Function .onInit
     ${ElseIf} $Installed != ""
         StrCpy $INSTDIR $Installed
         StrCpy $DirText "${PRODUCT} is installed in this plug-in folder. Setup replaces it there; if you choose another folder, Setup removes it from this one."
+    ${ElseIf} $UserCopy != ""
+        StrCpy $INSTDIR $UserCopy
+        StrCpy $DirText "An earlier ${PRODUCT} is installed in this plug-in folder for your account alone. Setup replaces it there with one for every user of this computer; if you choose another folder, Setup removes it from this one."
     ${Else}
         StrCpy $R0 $PROGRAMFILES32
         Call FindPluginFolderUnder
@@ -711,6 +723,16 @@ Section "Install"
         !insertmacro SLOT_SET 5 remove $Installed "${PLUGIN}" ""
         StrCpy $R9 1
     ${EndIf}
+    ; So does the copy an earlier setup installed for this account alone:
+    ; its uninstaller, in its plug-in folder, and its plug-in there unless
+    ; that folder is this one (replaced above) or the machine copy's.
+    ${If} $UserCopy != ""
+        !insertmacro SLOT_SET 6 remove $UserCopy "${UNINSTALLER}" ""
+        ${If} $UserCopy != $INSTDIR
+        ${AndIf} $UserCopy != $Installed
+            !insertmacro SLOT_SET 7 remove $UserCopy "${PLUGIN}" ""
+        ${EndIf}
+    ${EndIf}
 
     ; Nothing is changed before every folder is known to be writable.
     StrCpy $R5 $INSTDIR
@@ -729,6 +751,14 @@ Section "Install"
             Call ProbeFolder
         ${EndIf}
     ${EndIf}
+    ${If} $UserCopy != ""
+        !insertmacro ATTRIBUTES $UserCopy
+        ${If} $0 <> -1
+            StrCpy $R5 $UserCopy
+            StrCpy $FailFile "${PLUGIN} installed before for this account"
+            Call ProbeFolder
+        ${EndIf}
+    ${EndIf}
 
     ; The new files beside the old ones, the old ones aside, the new ones in place.
     DetailPrint "Installing ${PLUGIN} into $INSTDIR"
@@ -743,25 +773,15 @@ Section "Install"
     Call MakeFolders
     !insertmacro SLOTS_CALL SlotStage
     !insertmacro SLOTS_CALL SlotSwap
-    ; The old files deleted, the plug-ins first (the other folder's copy,
+    ; The old files deleted, the plug-ins first (the other folders' copies,
     ; then this folder's), the ones a running Finale may have loaded.
-    ${If} $R9 = 1
-        !insertmacro SLOT_LOAD 5
-        Call SlotDeleteOld
-        !insertmacro SLOT_SAVE 5
-    ${EndIf}
-    !insertmacro SLOT_LOAD 1
-    Call SlotDeleteOld
-    !insertmacro SLOT_SAVE 1
-    !insertmacro SLOT_LOAD 2
-    Call SlotDeleteOld
-    !insertmacro SLOT_SAVE 2
-    !insertmacro SLOT_LOAD 3
-    Call SlotDeleteOld
-    !insertmacro SLOT_SAVE 3
-    !insertmacro SLOT_LOAD 4
-    Call SlotDeleteOld
-    !insertmacro SLOT_SAVE 4
+    !insertmacro SLOT_CALL 5 SlotDeleteOld
+    !insertmacro SLOT_CALL 7 SlotDeleteOld
+    !insertmacro SLOT_CALL 1 SlotDeleteOld
+    !insertmacro SLOT_CALL 2 SlotDeleteOld
+    !insertmacro SLOT_CALL 3 SlotDeleteOld
+    !insertmacro SLOT_CALL 4 SlotDeleteOld
+    !insertmacro SLOT_CALL 6 SlotDeleteOld
 
     ; The entry, when everything is in place.
     StrCpy $R5 $Created
@@ -830,20 +850,44 @@ Section "Install"
     WriteRegDWORD HKLM "${ENTRY_KEY}" "NoModify" 1
     WriteRegDWORD HKLM "${ENTRY_KEY}" "NoRepair" 1
     ${If} ${Errors}
-        ; The files are put back from their copies and the key as it was:
-        ; without an entry when there was none.
-        ${If} $Installed == ""
-            DeleteRegKey HKLM "${ENTRY_KEY}"
-        ${Else}
-            WriteRegStr HKLM "${ENTRY_KEY}" "PluginFolder" "$Installed"
-        ${EndIf}
-        StrCpy $FailError 5
         StrCpy $FailPath "HKEY_LOCAL_MACHINE\${ENTRY_KEY}"
-        StrCpy $FailStep "registry"
-        Call Fail
+        Call EntryFailed
     ${EndIf}
     DetailPrint "Added $\"${PRODUCT} ${VERSION}$\" to the list of installed programs"
+    ; The earlier copy's entry in this account's list goes last, with the
+    ; list when its setup made it and it is empty now, and its folder when
+    ; its setup made it and it is empty now.
+    ${If} $UserCopy != ""
+        ClearErrors
+        DeleteRegKey HKCU "${ENTRY_KEY}"
+        ${If} ${Errors}
+            StrCpy $FailPath "HKEY_CURRENT_USER\${ENTRY_KEY}"
+            Call EntryFailed
+        ${EndIf}
+        ${If} $UserList = 1
+            DeleteRegKey /ifempty HKCU "${UNINSTALL_LIST}"
+        ${EndIf}
+        ${If} $UserCreated = 1
+        ${AndIf} $UserCopy != $INSTDIR
+            RMDir $UserCopy
+        ${EndIf}
+        DetailPrint "Removed the copy installed before for this account alone from $UserCopy"
+    ${EndIf}
 SectionEnd
+
+; The list of installed programs could not be changed ($FailPath): the
+; machine's entry is put back as it was (none when there was none), the
+; files from their copies, and the run ends.
+Function EntryFailed
+    ${If} $Installed == ""
+        DeleteRegKey HKLM "${ENTRY_KEY}"
+    ${Else}
+        WriteRegStr HKLM "${ENTRY_KEY}" "PluginFolder" "$Installed"
+    ${EndIf}
+    StrCpy $FailError 5
+    StrCpy $FailStep "registry"
+    Call Fail
+FunctionEnd
 
 ; ------------------------------------------------------------------ the uninstaller
 Function un.onInit
