@@ -121,6 +121,27 @@ target_compile_definitions(planted_library PRIVATE ${STAVENOR_TEST_DEFINES})
 target_compile_options(planted_library PRIVATE ${STAVENOR_WARNINGS})
 target_link_options(planted_library PRIVATE ${STAVENOR_TEST_LINK})
 
+# The same library as TamberSupport.dll, kept out of the host's folder (the
+# system looks there for a library's dependencies), and the cdecl test
+# helper once more, importing from it: where the plug-in's load of the
+# helper lets the system look for the helper's own libraries.
+add_library(tamber_support SHARED ${CMAKE_SOURCE_DIR}/wine/planted/planted_library.cpp)
+set_target_properties(tamber_support PROPERTIES PREFIX "" OUTPUT_NAME TamberSupport SUFFIX ".dll"
+                                                RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/wine-support)
+target_compile_definitions(tamber_support PRIVATE ${STAVENOR_TEST_DEFINES})
+target_compile_options(tamber_support PRIVATE ${STAVENOR_WARNINGS})
+target_link_options(tamber_support PRIVATE ${STAVENOR_TEST_LINK})
+add_library(tamber_dependent SHARED ${CMAKE_SOURCE_DIR}/wine/helper/tamber_test_helper.cpp
+                                    ${CMAKE_SOURCE_DIR}/wine/helper/support_import.cpp ${STAVENOR_MODEL_SOURCES}
+                                    ${CMAKE_BINARY_DIR}/generated/tamber-cdecl.def)
+set_target_properties(tamber_dependent PROPERTIES PREFIX "" OUTPUT_NAME tamber-dependent SUFFIX ".fxt"
+                                                  RUNTIME_OUTPUT_DIRECTORY ${STAVENOR_WINE_DIR})
+target_include_directories(tamber_dependent PRIVATE ${STAVENOR_TEST_INCLUDES})
+target_compile_definitions(tamber_dependent PRIVATE ${STAVENOR_TEST_DEFINES})
+target_compile_options(tamber_dependent PRIVATE ${STAVENOR_WARNINGS})
+target_link_options(tamber_dependent PRIVATE ${STAVENOR_TEST_LINK})
+target_link_libraries(tamber_dependent PRIVATE tamber_support)
+
 # The plug-in beside the host, as the host's default.
 add_custom_command(
   TARGET stavenor2000 POST_BUILD
@@ -167,6 +188,13 @@ add_test(NAME wine.runner_limits
          COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/wine/runner_limits.py --host $<TARGET_FILE:finale_test_host>
                  --helper $<TARGET_FILE:tamber_cdecl>)
 set_tests_properties(wine.runner_limits PROPERTIES RESOURCE_LOCK wine SKIP_RETURN_CODE 77)
+
+# The helper's own libraries, looked for beside it, in the host's folder
+# and the system's, never in the current folder or on PATH.
+add_test(NAME wine.helper_dependency
+         COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/wine/helper_dependency.py --host $<TARGET_FILE:finale_test_host>
+                 --helper $<TARGET_FILE:tamber_dependent> --support $<TARGET_FILE:tamber_support>)
+set_tests_properties(wine.helper_dependency PROPERTIES RESOURCE_LOCK wine SKIP_RETURN_CODE 77)
 
 # The setup program, packed as ./run package packs it, in an engraver's
 # unkind world: installs into folders of any name, the host loading the

@@ -186,17 +186,28 @@ HMODULE WINAPI LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags) {
     }
     const std::string name = FromWide(fileName);
     W().libraryLoads.push_back({"LoadLibraryExW", name, flags});
-    if ((flags & ~static_cast<DWORD>(LOAD_WITH_ALTERED_SEARCH_PATH)) != 0) {
+    constexpr DWORD kSearchFlags = LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
+    if ((flags & ~(kSearchFlags | LOAD_WITH_ALTERED_SEARCH_PATH)) != 0) {
         Breach(Format("LoadLibraryExW(%s): flags 0x%x the simulation does not know", name.c_str(),
                       static_cast<unsigned>(flags)));
     }
-    // The search the flag alters starts from the library's own folder, which
-    // a bare name does not give (Windows leaves the result undefined).
-    if ((flags & LOAD_WITH_ALTERED_SEARCH_PATH) != 0 && !HasFolder(name)) {
-        Breach("LoadLibraryExW(" + name + "): LOAD_WITH_ALTERED_SEARCH_PATH without a full path");
+    // An older system does not know the search flags; no system takes them
+    // with the altered search.
+    if ((flags & kSearchFlags) != 0 &&
+        (!W().loaderSearchFlags || (flags & LOAD_WITH_ALTERED_SEARCH_PATH) != 0)) {
+        W().lastError = ERROR_INVALID_PARAMETER;
+        return nullptr;
+    }
+    // Both searches start from the library's own folder, which a bare name
+    // does not give (Windows leaves the result undefined, or refuses it).
+    if (flags != 0 && !HasFolder(name)) {
+        Breach(Format("LoadLibraryExW(%s): flags 0x%x without a full path", name.c_str(),
+                      static_cast<unsigned>(flags)));
     }
     return Loaded(Load(name));
 }
+
+DWORD WINAPI GetLastError() { return W().lastError; }
 
 BOOL WINAPI GetModuleHandleExA(DWORD flags, LPCSTR moduleName, HMODULE* module) {
     CountWin32("GetModuleHandleExA");

@@ -246,6 +246,10 @@ struct World : model::Document, model::Ledger {
     std::vector<std::string> pathFolders = {kSystemFolder, "C:\\windows\\", "C:\\Tools\\"};
     std::vector<PlantedLibrary> planted;
     std::vector<LibraryLoad> libraryLoads;  // in call order
+    // LoadLibraryExW knows the LOAD_LIBRARY_SEARCH_* flags, as Windows 8 on
+    // (and Windows 7 with its loader update) does; false: an older system,
+    // which refuses them with ERROR_INVALID_PARAMETER.
+    bool loaderSearchFlags = true;
     // The system's ANSI code page, through which the A functions convert
     // text: 1252 (Western) or 1251 (Cyrillic).
     uint32_t codePage = 1252;
@@ -291,7 +295,7 @@ struct World : model::Document, model::Ledger {
     std::vector<DeliveredMessage> delivered;
     std::vector<HookModel> hooks;       // installed, oldest first
     std::map<HWND, HMENU> windowMenus;  // what GetMenu answers; absent: no menu bar
-    DWORD lastError = 0;                // set by the publisher's functions as GetLastError would answer
+    DWORD lastError = 0;                // what GetLastError answers, set by the functions that fail
     bool refuseOpenProcess = false;     // OpenProcess fails with ERROR_ACCESS_DENIED
     bool refuseHook = false;            // SetWindowsHookExA fails with ERROR_ACCESS_DENIED
     bool refuseMapping = false;         // CreateFileMappingA fails with ERROR_ACCESS_DENIED

@@ -91,6 +91,18 @@ bool HelperPathBesideModule(GrowingList<WCHAR>* path) {
     return true;
 }
 
+// The helper loaded by its full path, its own dependencies looked for in its
+// folder, Finale's and the system's, never in the current folder or on PATH,
+// where anyone may leave a library of that name. A system that does not know
+// those search flags refuses them; there its folder is looked in first, then
+// along the usual search.
+HMODULE LoadHelperByPath(LPCWSTR path) {
+    HMODULE library =
+        LoadLibraryExW(path, nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    if (library != nullptr || GetLastError() != ERROR_INVALID_PARAMETER) return library;
+    return LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
 }  // namespace
 
 HMODULE ObtainHelperLibrary() {
@@ -103,11 +115,9 @@ HMODULE ObtainHelperLibrary() {
     // the current folder and PATH, and run the DllMain of any library of that
     // name found there. The path is wide: through the ANSI code page a
     // folder's character outside it turns into "?" (nothing is found) or
-    // into a look-alike (another folder's library is loaded). Its own
-    // dependencies are looked for beside it first, not beside the host.
+    // into a look-alike (another folder's library is loaded).
     GrowingList<WCHAR> path;
-    if (HelperPathBesideModule(&path))
-        library = LoadLibraryExW(path.items, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (HelperPathBesideModule(&path)) library = LoadHelperByPath(path.items);
     Release(&path);
     return library;
 }

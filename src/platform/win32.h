@@ -165,10 +165,19 @@ int wsprintfA(LPSTR buffer, LPCSTR format, ...);
 #define ERROR_MOD_NOT_FOUND 126L
 #define ERROR_INSUFFICIENT_BUFFER 122L
 #define LOAD_WITH_ALTERED_SEARCH_PATH 0x00000008
+#define LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR 0x00000100
+#define LOAD_LIBRARY_SEARCH_DEFAULT_DIRS 0x00001000
 HMODULE WINAPI LoadLibraryA(LPCSTR fileName);
 // With LOAD_WITH_ALTERED_SEARCH_PATH and a full path, the library's own
-// dependencies are looked for in its folder first, in place of the program's.
+// dependencies are looked for in its folder first, in place of the program's,
+// then along the usual search (the current folder and PATH among it). With
+// LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS they are
+// looked for in its folder, the program's and the system's only; a system
+// older than Windows 8 (Windows 7 without its loader update) refuses those
+// flags with ERROR_INVALID_PARAMETER.
 HMODULE WINAPI LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags);
+// The error the calling thread's last failed call set.
+DWORD WINAPI GetLastError();
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name);
 BOOL WINAPI FreeLibrary(HMODULE module);
 // A library already loaded, by its file name or full path; unless the flags

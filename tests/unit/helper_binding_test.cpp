@@ -61,10 +61,13 @@ std::set<std::string> SecondTier() {
 
 using Args = std::vector<std::pair<int32_t, int32_t>>;
 
+constexpr DWORD kSearchBesideAndSystem = LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
+
 // The one load the binding makes of a helper the host did not load: by its
-// whole path beside the module, its own dependencies looked for there.
+// whole path beside the module, its own dependencies looked for there, in
+// the host's folder and the system's only.
 std::vector<sim::LibraryLoad> LoadBesideModule() {
-    return {{"LoadLibraryExW", sim::W().pluginFolder + "Tamber2000.fxt", LOAD_WITH_ALTERED_SEARCH_PATH}};
+    return {{"LoadLibraryExW", sim::W().pluginFolder + "Tamber2000.fxt", kSearchBesideAndSystem}};
 }
 
 // The module as loaded afresh, for the next row of a table: unbound, holding
@@ -380,6 +383,54 @@ TEST_F(HelperBindingTest, TheHelpersPathKeepsEveryCharacterOfThePluginFolder) {
         }
         EXPECT_EQ(Count(sim::W().win32Calls, "GetModuleFileNameA"), 0);
         EXPECT_EQ(Count(sim::W().win32Calls, "LoadLibraryA"), 0);
+        ExpectNoViolations();
+    }
+}
+
+// Where the system knows the search flags, a helper that does not load is
+// not loaded again along the usual search (its dependencies would then be
+// looked for in the current folder and on PATH); only a system that refuses
+// the flags gets the altered search, its folder first.
+TEST_F(HelperBindingTest, TheHelperIsLoadedWithTheNarrowSearchWhereverTheSystemKnowsIt) {
+    struct Case {
+        const char* name;
+        bool searchFlags;
+        bool present;
+        const char* message;
+        std::vector<DWORD> loads;  // the flags of each LoadLibraryExW, in order
+    };
+    const Case cases[] = {
+        {"Windows 8 on, helper there", true, true, kNotInitialised, {kSearchBesideAndSystem}},
+        {"Windows 8 on, no helper", true, false, kNotFound, {kSearchBesideAndSystem}},
+        {"older Windows, helper there",
+         false,
+         true,
+         kNotInitialised,
+         {kSearchBesideAndSystem, LOAD_WITH_ALTERED_SEARCH_PATH}},
+        {"older Windows, no helper",
+         false,
+         false,
+         kNotFound,
+         {kSearchBesideAndSystem, LOAD_WITH_ALTERED_SEARCH_PATH}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Reset();
+        ForgetBinding();
+        sim::W().loaderSearchFlags = c.searchFlags;
+        sim::W().helper.present = c.present;
+        sim::W().helper.loadedByHost = false;
+        sim::W().answerMessageBox = [](sim::UiEvent&) { return IDOK; };
+
+        EXPECT_FALSE(HelperHandShake(2, 10));
+
+        ASSERT_EQ(MessageBoxes().size(), 1u);
+        EXPECT_EQ(MessageBoxes()[0].text, c.message);
+        std::vector<sim::LibraryLoad> loads;
+        for (DWORD flags : c.loads)
+            loads.push_back({"LoadLibraryExW", sim::W().pluginFolder + "Tamber2000.fxt", flags});
+        EXPECT_EQ(sim::W().libraryLoads, loads);
+        EXPECT_EQ(sim::W().helper.references, 0);
         ExpectNoViolations();
     }
 }
