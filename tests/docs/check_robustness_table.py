@@ -10,7 +10,8 @@ without instance or parameter), `scenario.NAME` a file
 tests/scenarios/NAME.json with its expected result, `fuzz.NAME` a fuzz
 harness fuzz/NAME.cpp with a seed corpus, `setup.NAME` a case of the setup
 program's test under Wine, the function case_NAME of
-tests/wine/installer_check.py that its list of cases runs.
+tests/wine/installer_check.py that its list of cases runs, `wine.NAME` a
+test of the Wine runner that cmake/wine_test_host.cmake adds.
 """
 import argparse
 import os
@@ -43,6 +44,9 @@ def exists(name, source, units):
         cases = re.search(r"^CASES = \[(.*?)\]\nUSER_CASES = \[(.*?)\]", text, re.S | re.M)
         listed = re.findall(r"case_(\w+)", cases.group(1) + "," + cases.group(2)) if cases else []
         return f"\ndef case_{rest}(world):" in text and rest in listed
+    if kind == "wine":
+        with open(os.path.join(source, "cmake", "wine_test_host.cmake"), encoding="utf-8") as tests:
+            return f"add_test(NAME wine.{rest}\n" in tests.read()
     if kind == "fuzz":
         corpus = os.path.join(source, "fuzz", "corpus", rest)
         return os.path.isfile(os.path.join(source, "fuzz", rest + ".cpp")) and os.path.isdir(corpus) and os.listdir(corpus)
