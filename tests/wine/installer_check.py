@@ -34,7 +34,9 @@ manifest asks) unless said otherwise:
   (the plug-in and its uninstaller in the plug-in folder, the entry in the
   account's own list): its folder is proposed; installed there, or into
   another folder, the setup takes its uninstaller, entry, plug-in and the
-  folder it made away, so that one copy and one entry are left;
+  folder it made away, so that one copy and one entry are left; installed
+  by another account, whose entry is not seen, its uninstaller in the
+  plug-in folder goes all the same;
 - proposed_folder: with nothing installed, the page proposes the Finale
   plug-in folder under Program Files that holds the helper, else the usual
   place; installed, the installed folder; a silent install without /D=
@@ -623,6 +625,19 @@ def case_earlier_per_user_copy(world):
     shutil.rmtree(os.path.dirname(os.path.dirname(world.folder_b)))
     check(world.state() == before and registry(world.wine, USER_LIST, world.work) == user_list,
           "the earlier copy moved and uninstalled, the machine differs from before")
+    # Installed by another account (whose entry this account does not see): its uninstaller in the plug-in
+    # folder goes all the same, so that the other account's entry cannot take the new plug-in away.
+    for name, content in ((PLUGIN, EARLIER_PLUGIN), (UNINSTALLER, EARLIER_UNINSTALLER)):
+        with open(os.path.join(world.folder_a, name), "wb") as file:
+            file.write(content)
+    done = world.install(world.folder_a)
+    check(done.returncode == 0, f"the silent install over another account's copy exited with {done.returncode}")
+    world.expect_installed(world.folder_a, "installed over another account's copy",
+                           created=r"C:\Program Files\Kelmoor\Stavenor|C:\Program Files\Kelmoor")
+    check(sorted(file_state(world.folder_a) or {}) == expected,
+          f"installed over another account's copy, A holds {sorted(file_state(world.folder_a) or {})}")
+    world.uninstall()
+    check(world.state() == before, "another account's copy replaced and uninstalled, the machine differs from before")
 
 
 def proposed(world, what):

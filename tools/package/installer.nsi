@@ -732,6 +732,13 @@ Section "Install"
         ${AndIf} $UserCopy != $Installed
             !insertmacro SLOT_SET 7 remove $UserCopy "${PLUGIN}" ""
         ${EndIf}
+    ${ElseIf} ${FileExists} "$INSTDIR\${UNINSTALLER}"
+    ${AndIf} $INSTDIR != "${OWN_FOLDER}"
+        ; That setup's uninstaller in this folder, its entry in the list of
+        ; another account (the one that installed it, when an administrator
+        ; runs this setup for it): it goes, so that the entry cannot take
+        ; the new plug-in away. This setup never puts one here.
+        !insertmacro SLOT_SET 6 remove $INSTDIR "${UNINSTALLER}" ""
     ${EndIf}
 
     ; Nothing is changed before every folder is known to be writable.
