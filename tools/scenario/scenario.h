@@ -210,6 +210,9 @@ struct Scenario {
     std::optional<AfterUnload> afterUnload;
     // Unset: no key. Set, possibly empty: the key exists with these values.
     std::optional<std::vector<RegistryValue>> registry;
+    // The key's access list refuses this user everything: opening it to read
+    // and opening or creating it to write fail with ERROR_ACCESS_DENIED.
+    bool registryLocked = false;
     ScoreSetup score;
     std::vector<RecordSetup> records;
     HelperSetup helper;

@@ -19,6 +19,10 @@ namespace {
 
 void SetUpRegistry(const Scenario& scenario) {
     if (!scenario.registry) return;
+    if (scenario.registryLocked) {
+        sim::W().openKeyError = ERROR_ACCESS_DENIED;
+        sim::W().createKeyError = ERROR_ACCESS_DENIED;
+    }
     // The key exists even when it holds no value.
     sim::RegistryKey& key = sim::W().registry[model::Lower(kSettingsKey)];
     key.path = kSettingsKey;

@@ -698,11 +698,11 @@ std::string PlantedPlaceName(const PlantedPlace& place) {
 
 Scenario ParseScenario(const json& document) {
     if (!document.is_object()) throw ScenarioError("", "expected a JSON object at the top level");
-    ExpectObject(
-        document, "",
-        {"description", "versionValue", "initCount", "registry", "score", "records", "helper",
-         "plantedLibraries", "host", "invocations", "terminate", "afterUnload", "menuBar", "documentWindows",
-         "messagesBefore", "existingBlocks", "systemRefuses", "pluginFolder", "codePage"});
+    ExpectObject(document, "", {"description",   "versionValue",    "initCount",      "registry",
+                                "score",         "records",         "helper",         "plantedLibraries",
+                                "host",          "invocations",     "terminate",      "afterUnload",
+                                "menuBar",       "documentWindows", "messagesBefore", "existingBlocks",
+                                "systemRefuses", "pluginFolder",    "codePage",       "registryLocked"});
     Scenario scenario;
     if (const json* v = Optional(document, "description")) scenario.description = String(*v, "description");
     if (const json* v = Optional(document, "versionValue")) scenario.versionValue = Int32(*v, "versionValue");
@@ -716,6 +716,12 @@ Scenario ParseScenario(const json& document) {
     if (const json* v = Optional(document, "afterUnload"))
         scenario.afterUnload = ParseAfterUnload(*v, "afterUnload");
     if (const json* v = Optional(document, "registry")) scenario.registry = ParseRegistry(*v, "registry");
+    if (const json* v = Optional(document, "registryLocked")) {
+        scenario.registryLocked = Boolean(*v, "registryLocked");
+        if (scenario.registryLocked && !scenario.registry)
+            throw ScenarioError("registryLocked",
+                                "a key that is not there cannot be locked: give registry too");
+    }
     if (const json* v = Optional(document, "score")) scenario.score = ParseScore(*v, "score");
     if (const json* v = Optional(document, "records")) scenario.records = ParseRecords(*v, "records");
     if (const json* v = Optional(document, "helper")) scenario.helper = ParseHelper(*v, "helper");

@@ -321,6 +321,9 @@ def feature_registry(rng, scenario):
     if chance(rng, 0.15):
         values[rng.choice(["Other", "ShowWarnings", "UserDialo", ""])] = registry_value(rng, "other")
     scenario["registry"] = values
+    # Now and then a key whose access list refuses the plug-in everything.
+    if chance(rng, 0.1):
+        scenario["registryLocked"] = True
     return True
 
 

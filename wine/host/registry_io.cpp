@@ -10,7 +10,38 @@
 
 namespace host {
 
+namespace {
+
+// Sets the key's access list through its owner's right to do so, which the
+// list itself does not take away.
+bool SetAccessList(ACL* list) {
+    HKEY key = nullptr;
+    const LSTATUS opened = RegOpenKeyExA(HKEY_CURRENT_USER, scenario::kPluginKey, 0, WRITE_DAC, &key);
+    if (opened == ERROR_FILE_NOT_FOUND) return true;
+    if (opened != ERROR_SUCCESS) return false;
+    SECURITY_DESCRIPTOR descriptor;
+    const bool set = InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+                     SetSecurityDescriptorDacl(&descriptor, TRUE, list, FALSE) &&
+                     RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &descriptor) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return set;
+}
+
+}  // namespace
+
+bool LockRegistry() {
+    // A list without entries: nobody is granted anything.
+    ACL empty;
+    return InitializeAcl(&empty, sizeof empty, ACL_REVISION) && SetAccessList(&empty);
+}
+
+bool UnlockRegistry() {
+    // No list at all: everybody is granted everything.
+    return SetAccessList(nullptr);
+}
+
 bool SetUpRegistry(const std::optional<std::vector<scenario::RegistryValue>>& values) {
+    if (!UnlockRegistry()) return false;
     const LSTATUS removed = RegDeleteTreeA(HKEY_CURRENT_USER, scenario::kPluginKey);
     if (removed != ERROR_SUCCESS && removed != ERROR_FILE_NOT_FOUND) return false;
     if (!values) return true;

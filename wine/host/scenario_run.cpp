@@ -308,6 +308,7 @@ scenario::RunRecord RunScenario(const scenario::Scenario& scenario, const RunFil
             ExitProcess(kExitNotRunnable);
         }
     }
+    if (scenario.registryLocked && !LockRegistry()) Fail("the plug-in's registry key cannot be locked");
     SetUpOtherProcess(scenario);
     scenario::SetUpDocument(scenario, W().document);
     scenario::SetUpHelper(scenario, W().helper);
@@ -355,6 +356,7 @@ scenario::RunRecord RunScenario(const scenario::Scenario& scenario, const RunFil
     RemoveMadeFolders();
 
     run.records = W().document.records;
+    if (!UnlockRegistry()) Fail("the plug-in's registry key cannot be unlocked to read it");
     run.registry = ReadRegistry();
     run.hostCalls = W().ledger.hostCalls;
     run.helperCalls = W().ledger.helperCalls;
