@@ -27,6 +27,14 @@ set(STAVENOR_TEST_INCLUDES ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src ${CMAKE_S
 set(STAVENOR_TEST_DEFINES __USE_MINGW_ANSI_STDIO=1 WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 set(STAVENOR_TEST_LINK -static -static-libgcc -static-libstdc++)
 
+# What every program and library of the test world builds with; ARGN: more
+# link options.
+function(stavenor_test_target target)
+  target_compile_definitions(${target} PRIVATE ${STAVENOR_TEST_DEFINES})
+  target_compile_options(${target} PRIVATE ${STAVENOR_WARNINGS})
+  target_link_options(${target} PRIVATE ${STAVENOR_TEST_LINK} ${ARGN})
+endfunction()
+
 # The host: a console program named FINALE.EXE that exports the host's
 # services by the ordinals the plug-in imports.
 file(GLOB STAVENOR_WINE_HOST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/wine/host/*.cpp)
@@ -34,8 +42,6 @@ add_executable(finale_test_host ${STAVENOR_WINE_HOST_SOURCES} ${STAVENOR_MODEL_S
 set_target_properties(finale_test_host PROPERTIES OUTPUT_NAME FINALE SUFFIX .EXE RUNTIME_OUTPUT_DIRECTORY
                                                                                  ${STAVENOR_WINE_DIR})
 target_include_directories(finale_test_host PRIVATE ${STAVENOR_TEST_INCLUDES})
-target_compile_definitions(finale_test_host PRIVATE ${STAVENOR_TEST_DEFINES})
-target_compile_options(finale_test_host PRIVATE ${STAVENOR_WARNINGS})
 # The plug-in's import library is made from the same definitions; a program
 # names itself with NAME where a library says LIBRARY.
 set(STAVENOR_HOST_DEF ${CMAKE_BINARY_DIR}/generated/FINALE-host.def)
@@ -43,7 +49,7 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DI
 file(READ ${CMAKE_SOURCE_DIR}/src/platform/FINALE.def STAVENOR_IMPORT_DEF)
 string(REPLACE "LIBRARY FINALE.EXE" "NAME FINALE.EXE" STAVENOR_HOST_DEF_TEXT "${STAVENOR_IMPORT_DEF}")
 file(CONFIGURE OUTPUT ${STAVENOR_HOST_DEF} CONTENT "${STAVENOR_HOST_DEF_TEXT}" @ONLY)
-target_link_options(finale_test_host PRIVATE ${STAVENOR_TEST_LINK} -Wl,--subsystem,console ${STAVENOR_HOST_DEF})
+stavenor_test_target(finale_test_host -Wl,--subsystem,console ${STAVENOR_HOST_DEF})
 set_property(TARGET finale_test_host APPEND PROPERTY LINK_DEPENDS ${STAVENOR_HOST_DEF})
 target_link_libraries(finale_test_host PRIVATE comctl32 user32 gdi32 advapi32 shell32)
 
@@ -53,36 +59,39 @@ add_executable(stavenor_peer ${CMAKE_SOURCE_DIR}/wine/peer/stavenor_peer.cpp
 set_target_properties(stavenor_peer PROPERTIES OUTPUT_NAME stavenor-peer RUNTIME_OUTPUT_DIRECTORY
                                                                           ${STAVENOR_WINE_DIR})
 target_include_directories(stavenor_peer PRIVATE ${STAVENOR_TEST_INCLUDES})
-target_compile_definitions(stavenor_peer PRIVATE ${STAVENOR_TEST_DEFINES})
-target_compile_options(stavenor_peer PRIVATE ${STAVENOR_WARNINGS})
-target_link_options(stavenor_peer PRIVATE ${STAVENOR_TEST_LINK} -Wl,--subsystem,console)
+stavenor_test_target(stavenor_peer -Wl,--subsystem,console)
 target_link_libraries(stavenor_peer PRIVATE ntdll user32 advapi32)
 
 # What the system's version API reads from a file's version resource.
 add_executable(version_query ${CMAKE_SOURCE_DIR}/wine/version/version_query.cpp)
 set_target_properties(version_query PROPERTIES OUTPUT_NAME version-query RUNTIME_OUTPUT_DIRECTORY
                                                                           ${STAVENOR_WINE_DIR})
-target_compile_definitions(version_query PRIVATE ${STAVENOR_TEST_DEFINES})
-target_compile_options(version_query PRIVATE ${STAVENOR_WARNINGS})
-target_link_options(version_query PRIVATE ${STAVENOR_TEST_LINK} -Wl,--subsystem,console)
+stavenor_test_target(version_query -Wl,--subsystem,console)
 target_link_libraries(version_query PRIVATE version)
 
 # A process that holds a library loaded, as a running host holds a plug-in.
 add_executable(hold_library ${CMAKE_SOURCE_DIR}/wine/hold/hold_library.cpp)
 set_target_properties(hold_library PROPERTIES OUTPUT_NAME hold-library RUNTIME_OUTPUT_DIRECTORY ${STAVENOR_WINE_DIR})
-target_compile_definitions(hold_library PRIVATE ${STAVENOR_TEST_DEFINES})
-target_compile_options(hold_library PRIVATE ${STAVENOR_WARNINGS})
-target_link_options(hold_library PRIVATE ${STAVENOR_TEST_LINK} -municode -Wl,--subsystem,console)
+stavenor_test_target(hold_library -municode -Wl,--subsystem,console)
 
 # The user of a setup program: reads its windows and message boxes and
 # answers them.
 add_executable(setup_driver ${CMAKE_SOURCE_DIR}/wine/setup/setup_driver.cpp ${CMAKE_SOURCE_DIR}/wine/host/wide_text.cpp)
 target_include_directories(setup_driver PRIVATE ${CMAKE_SOURCE_DIR}/wine/host)
 set_target_properties(setup_driver PROPERTIES OUTPUT_NAME setup-driver RUNTIME_OUTPUT_DIRECTORY ${STAVENOR_WINE_DIR})
-target_compile_definitions(setup_driver PRIVATE ${STAVENOR_TEST_DEFINES})
-target_compile_options(setup_driver PRIVATE ${STAVENOR_WARNINGS})
-target_link_options(setup_driver PRIVATE ${STAVENOR_TEST_LINK} -municode -Wl,--subsystem,console)
+stavenor_test_target(setup_driver -municode -Wl,--subsystem,console)
 target_link_libraries(setup_driver PRIVATE user32)
+
+# A test helper: the helper's sources with the export table DEF, as
+# OUTPUT.fxt; ARGN: more sources.
+function(stavenor_test_helper target output def)
+  add_library(${target} SHARED ${CMAKE_SOURCE_DIR}/wine/helper/tamber_test_helper.cpp ${STAVENOR_MODEL_SOURCES}
+                               ${def} ${ARGN})
+  set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${output} SUFFIX ".fxt"
+                                             RUNTIME_OUTPUT_DIRECTORY ${STAVENOR_WINE_DIR})
+  target_include_directories(${target} PRIVATE ${STAVENOR_TEST_INCLUDES})
+  stavenor_test_target(${target})
+endfunction()
 
 # The test helper, once with each calling convention. Its export table is
 # written from the model's list of entry names.
@@ -98,17 +107,10 @@ foreach(convention cdecl stdcall)
             ${CMAKE_SOURCE_DIR}/model/helper_answers.cpp ${def}
     DEPENDS ${CMAKE_SOURCE_DIR}/wine/helper/make_exports.py ${CMAKE_SOURCE_DIR}/model/helper_answers.cpp
     COMMENT "Export table of the ${convention} test helper")
-  add_library(tamber_${convention} SHARED ${CMAKE_SOURCE_DIR}/wine/helper/tamber_test_helper.cpp
-                                          ${STAVENOR_MODEL_SOURCES} ${def})
-  set_target_properties(tamber_${convention} PROPERTIES PREFIX "" OUTPUT_NAME tamber-${convention} SUFFIX ".fxt"
-                                                        RUNTIME_OUTPUT_DIRECTORY ${STAVENOR_WINE_DIR})
-  target_include_directories(tamber_${convention} PRIVATE ${STAVENOR_TEST_INCLUDES})
-  target_compile_definitions(tamber_${convention} PRIVATE ${STAVENOR_TEST_DEFINES})
+  stavenor_test_helper(tamber_${convention} tamber-${convention} ${def})
   if(convention STREQUAL "stdcall")
     target_compile_definitions(tamber_${convention} PRIVATE TAMBER_STDCALL)
   endif()
-  target_compile_options(tamber_${convention} PRIVATE ${STAVENOR_WARNINGS})
-  target_link_options(tamber_${convention} PRIVATE ${STAVENOR_TEST_LINK})
 endforeach()
 
 # A library of the helper's file name that is not the helper, which the host
@@ -117,9 +119,7 @@ endforeach()
 add_library(planted_library SHARED ${CMAKE_SOURCE_DIR}/wine/planted/planted_library.cpp)
 set_target_properties(planted_library PROPERTIES PREFIX "" OUTPUT_NAME planted SUFFIX ".fxt" RUNTIME_OUTPUT_DIRECTORY
                                                                                          ${STAVENOR_WINE_DIR})
-target_compile_definitions(planted_library PRIVATE ${STAVENOR_TEST_DEFINES})
-target_compile_options(planted_library PRIVATE ${STAVENOR_WARNINGS})
-target_link_options(planted_library PRIVATE ${STAVENOR_TEST_LINK})
+stavenor_test_target(planted_library)
 
 # The same library as TamberSupport.dll, kept out of the host's folder (the
 # system looks there for a library's dependencies), and the cdecl test
@@ -128,18 +128,9 @@ target_link_options(planted_library PRIVATE ${STAVENOR_TEST_LINK})
 add_library(tamber_support SHARED ${CMAKE_SOURCE_DIR}/wine/planted/planted_library.cpp)
 set_target_properties(tamber_support PROPERTIES PREFIX "" OUTPUT_NAME TamberSupport SUFFIX ".dll"
                                                 RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/wine-support)
-target_compile_definitions(tamber_support PRIVATE ${STAVENOR_TEST_DEFINES})
-target_compile_options(tamber_support PRIVATE ${STAVENOR_WARNINGS})
-target_link_options(tamber_support PRIVATE ${STAVENOR_TEST_LINK})
-add_library(tamber_dependent SHARED ${CMAKE_SOURCE_DIR}/wine/helper/tamber_test_helper.cpp
-                                    ${CMAKE_SOURCE_DIR}/wine/helper/support_import.cpp ${STAVENOR_MODEL_SOURCES}
-                                    ${CMAKE_BINARY_DIR}/generated/tamber-cdecl.def)
-set_target_properties(tamber_dependent PROPERTIES PREFIX "" OUTPUT_NAME tamber-dependent SUFFIX ".fxt"
-                                                  RUNTIME_OUTPUT_DIRECTORY ${STAVENOR_WINE_DIR})
-target_include_directories(tamber_dependent PRIVATE ${STAVENOR_TEST_INCLUDES})
-target_compile_definitions(tamber_dependent PRIVATE ${STAVENOR_TEST_DEFINES})
-target_compile_options(tamber_dependent PRIVATE ${STAVENOR_WARNINGS})
-target_link_options(tamber_dependent PRIVATE ${STAVENOR_TEST_LINK})
+stavenor_test_target(tamber_support)
+stavenor_test_helper(tamber_dependent tamber-dependent ${CMAKE_BINARY_DIR}/generated/tamber-cdecl.def
+                     ${CMAKE_SOURCE_DIR}/wine/helper/support_import.cpp)
 target_link_libraries(tamber_dependent PRIVATE tamber_support)
 
 # The plug-in beside the host, as the host's default.

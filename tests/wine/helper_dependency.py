@@ -101,7 +101,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         for name, place, message in CASES:
             text, loaded = run_case(args, work, place)
-            wanted = {folder: folder == place and place == "plugins" for folder in loaded}
+            wanted = {folder: folder == place == "plugins" for folder in loaded}
             good = text.startswith(message) and loaded == wanted
             failed += not good
             print(f"{'ok  ' if good else 'FAIL'} {SUPPORT} {name}: {text.splitlines()[0]!r}, loaded from "

@@ -134,7 +134,6 @@ Var CHad           ; 1 when there was a file of that name before
 !insertmacro SLOT_VARS 5
 !insertmacro SLOT_VARS 6
 !insertmacro SLOT_VARS 7
-Var SlotCount
 Var List
 Var Item
 Var Position
@@ -164,7 +163,6 @@ Var Number         ; the slot loaded, 1 to 7
     StrCpy $Source${N} "${SOURCE}"
     StrCpy $State${N} 0
     StrCpy $Had${N} 0
-    StrCpy $SlotCount ${N}
 !macroend
 !macro SLOT_LOAD N
     StrCpy $Number ${N}
@@ -179,10 +177,9 @@ Var Number         ; the slot loaded, 1 to 7
     StrCpy $State${N} $CState
     StrCpy $Had${N} $CHad
 !macroend
-; Runs a function over one slot, when this run set it.
+; Runs a function over one slot, when this run set it (its kind is empty until then).
 !macro SLOT_CALL N FUNCTION
-    ${If} $SlotCount >= ${N}
-    ${AndIf} $Kind${N} != ""
+    ${If} $Kind${N} != ""
         !insertmacro SLOT_LOAD ${N}
         Call ${FUNCTION}
         !insertmacro SLOT_SAVE ${N}
@@ -544,7 +541,6 @@ Function .onInit
     StrCpy $WhoLower "the setup"
     StrCpy $Again "run the setup again"
     StrCpy $Created ""
-    StrCpy $SlotCount 0
     ReadRegStr $Installed HKLM "${ENTRY_KEY}" "PluginFolder"
     ReadRegStr $OldCreated HKLM "${ENTRY_KEY}" "CreatedFolders"
     ReadRegStr $UserCopy HKCU "${ENTRY_KEY}" "InstallLocation"
@@ -904,7 +900,6 @@ Function un.onInit
     StrCpy $WhoLower "the uninstaller"
     StrCpy $Again "run the uninstaller again"
     StrCpy $Created ""
-    StrCpy $SlotCount 0
 FunctionEnd
 
 Section "Uninstall"
